@@ -1,0 +1,156 @@
+// The screens of the emulated PC: text output on both, pixels, sprites and
+// the screen save.
+#include <algorithm>
+#include <cstring>
+
+#include "host/glyphs.h"
+#include "host/pc.h"
+
+namespace quib {
+
+namespace {
+
+constexpr int kEvenBankBytes = 8000;
+constexpr int kRestoreChunk = 1000;  // bytes copied between two retrace waits
+
+std::uint8_t textAttribute(int foreground, int background) {
+  return static_cast<std::uint8_t>(((background & 7) << 4) | ((foreground & 16) << 3) | (foreground & 15));
+}
+
+// One glyph row in 2-bit pixels: the two bytes an 8-pixel unit of the play
+// screen holds, leftmost pixel in the high bits of the first.
+std::uint16_t expandRow(std::uint8_t bits, int foreground, int background) {
+  std::uint16_t unit = 0;
+  for (int k = 0; k < 8; ++k) {
+    const int colour = (bits & (0x80 >> k)) != 0 ? foreground : background;
+    unit = static_cast<std::uint16_t>(unit | (colour << (14 - 2 * k)));
+  }
+  return unit;
+}
+
+}  // namespace
+
+void Pc::PLAYSCREEN() {
+  mode_ = ScreenMode::Play;
+  play_.clear();
+  cursorRow_ = cursorColumn_ = 1;
+}
+
+void Pc::TEXTSCREEN(std::int16_t /*columns*/) {
+  // Setting the mode clears the screen, as the BIOS does.
+  mode_ = ScreenMode::Text;
+  text_.fill(TextScreen::Cell{' ', 7});
+  cursorRow_ = cursorColumn_ = 1;
+}
+
+void Pc::SETCOLORS(std::int16_t first, std::int16_t second) {
+  if (mode_ == ScreenMode::Play) {
+    playBackground_ = first & 15;
+    palette_ = second & 1;
+  } else {
+    textForeground_ = first;
+    textBackground_ = second;
+  }
+}
+
+void Pc::CLEARSCREEN() {
+  if (mode_ == ScreenMode::Play) {
+    play_.clear();
+  } else {
+    text_.fill(TextScreen::Cell{' ', textAttribute(textForeground_, textBackground_)});
+  }
+  cursorRow_ = cursorColumn_ = 1;
+}
+
+void Pc::printCells(std::string_view text, int row, int column, int foreground, int background, int snow) {
+  if (text.empty()) return;
+  foreground &= 3;
+  background &= 3;
+  // Painted one glyph row at a time across the whole text. A character past
+  // column 40 lands at the start of the next line of the same bank: two pixel
+  // lines lower, at the left edge.
+  for (int g = 0; g < 8; ++g) {
+    const int line = PlayScreen::lineAddress(8 * (row - 1) + g);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::uint16_t unit = expandRow(glyphRow(static_cast<std::uint8_t>(text[i]), g), foreground, background);
+      const int address = line + 2 * (column - 1 + static_cast<int>(i));
+      play_.writeByte(address, static_cast<std::uint8_t>(unit >> 8));
+      play_.writeByte(address + 1, static_cast<std::uint8_t>(unit & 0xFF));
+    }
+  }
+  paceSnow(8 * static_cast<std::int64_t>(text.size()), static_cast<std::int16_t>(snow));
+}
+
+void Pc::GPRINT(std::string_view text, std::int16_t row, std::int16_t column, std::int16_t foreground,
+                std::int16_t background, std::int16_t snow) {
+  printCells(text, row, column, foreground, background, snow);
+}
+
+void Pc::GPRINTFG(std::string_view text, std::int16_t row, std::int16_t column, std::int16_t colour,
+                  std::int16_t snow) {
+  printCells(text, row, column, colour, 0, snow);
+}
+
+void Pc::TPRINT(std::string_view text, std::int16_t row, std::int16_t column, std::int16_t page, std::int16_t snow) {
+  const int start = TextScreen::cellIndex(row, column) + page * TextScreen::kCellsPerPage;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text_.putCharacter(start + static_cast<int>(i), static_cast<std::uint8_t>(text[i]));
+  }
+  paceSnow(static_cast<std::int64_t>(text.size()), snow);
+}
+
+void Pc::SETCURSOR(std::int16_t row, std::int16_t column) {
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void Pc::CURSORPUT(std::string_view text) {
+  const int columns = mode_ == ScreenMode::Play ? 40 : TextScreen::kColumns;
+  for (const char c : text) {
+    if (cursorColumn_ > columns) {
+      cursorColumn_ = 1;
+      ++cursorRow_;
+    }
+    if (mode_ == ScreenMode::Play) {
+      printCells(std::string_view(&c, 1), cursorRow_, cursorColumn_, 3, 0, -1);
+    } else {
+      text_.put(TextScreen::cellIndex(cursorRow_, cursorColumn_),
+                TextScreen::Cell{static_cast<std::uint8_t>(c), textAttribute(textForeground_, textBackground_)});
+    }
+    ++cursorColumn_;
+  }
+}
+
+void Pc::CURSORPRINT(std::string_view text) {
+  CURSORPUT(text);
+  cursorColumn_ = 1;
+  ++cursorRow_;
+}
+
+void Pc::PUTSPRITE(std::int16_t x, std::int16_t y, const Sprite& image) {
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 8; ++i) play_.setPixel(x + i, y + j, image.pixel(i, j));
+  }
+}
+
+void Pc::SAVESCREEN(SaveArea& area, std::int16_t snow) {
+  const auto& memory = play_.memory();
+  std::memcpy(area.bytes.data(), memory.data(), kEvenBankBytes);
+  std::memcpy(area.bytes.data() + kEvenBankBytes, memory.data() + PlayScreen::kBankOffset, kEvenBankBytes);
+  paceSnow(static_cast<std::int64_t>(area.bytes.size() / 2), snow);
+}
+
+void Pc::RESTORESCREEN(const SaveArea& area, std::int16_t snow) {
+  // With snow suppression on the copy takes half a second, and a window shows
+  // it coming back bank by bank, as the old adapter did.
+  for (int from = 0; from < static_cast<int>(area.bytes.size()); from += kRestoreChunk) {
+    const int to = std::min(from + kRestoreChunk, static_cast<int>(area.bytes.size()));
+    for (int i = from; i < to; ++i) {
+      const int address = i < kEvenBankBytes ? i : PlayScreen::kBankOffset + (i - kEvenBankBytes);
+      play_.writeByte(address, area.bytes[static_cast<unsigned>(i)]);
+    }
+    paceSnow((to - from) / 2, snow);
+  }
+}
+
+}  // namespace quib

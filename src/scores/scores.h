@@ -1,0 +1,19 @@
+#pragma once
+
+namespace quib {
+
+struct Game;
+
+// Reads QUIBROLL.DAT into slots 1 onwards of the best-scores table.
+void loadBestScores(Game& game);
+
+// The best-scores step at the end of a course without a forfeit.
+void bestScoresStep(Game& game);
+
+// The best scores: inside the course-end window (scores window flag 0), or in
+// a window of their own waiting for a key (flag 1, from the play loop).
+void bestScoresDisplay(Game& game);
+void noScoresNotice(Game& game);
+void courseTotalDisplay(Game& game);
+
+}  // namespace quib
