@@ -1,0 +1,15 @@
+// Temporary: lets the tree link until the scores and the title and exit screens land. Delete with them.
+#include "game/screens.h"
+#include "scores/scores.h"
+
+namespace quib {
+void loadBestScores(Game&) {}
+void bestScoresStep(Game&) {}
+void bestScoresDisplay(Game&) {}
+void noScoresNotice(Game&) {}
+void courseTotalDisplay(Game&) {}
+void titleScreen(Game&) {}
+void BANNER(Pc&, std::string_view, std::string_view, std::int16_t, std::int16_t, std::int16_t) {}
+Flow quitDialog(Game&) { return Flow::Play; }
+Flow exitScreen(Game&) { return Flow::End; }
+}  // namespace quib
