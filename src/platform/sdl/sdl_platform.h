@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "host/platform.h"
+#include "platform/headless/script.h"
+
+namespace quib {
+
+struct WindowOptions {
+  std::optional<Nanos> startOfDay;                 // --clock; the wall clock when absent
+  std::optional<std::filesystem::path> recordTo;   // --record FILE
+  std::optional<Script> replay;                    // --script FILE in a window
+};
+
+// The game in a real window: the screen scaled sharply to a 4:3 frame, the
+// speaker as a square wave, the keyboard as the PC's character and scan codes.
+// Emulated time is paced to the wall clock.
+class SdlPlatform final : public Platform {
+ public:
+  // Opens the window and the sound. Throws FatalError with a one-line message
+  // when there is no display.
+  explicit SdlPlatform(WindowOptions options);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // The time of day the PC starts with: --clock, or the wall clock now.
+  Nanos startOfDay() const;
+
+  void sync(Pc& pc) override;
+  void waitForKey(Pc& pc) override;
+  void tone(const Tone& tone) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quib
