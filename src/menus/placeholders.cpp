@@ -2,13 +2,10 @@
 #include "menus/dialogs.h"
 
 namespace quib {
-void saveScreen(Game&) {}
-void restoreScreen(Game&) {}
 void pauseBox(Game&) {}
 void helpMenu(Game&) {}
 void soundMessage(Game&) {}
 bool forfeitDialog(Game&) { return false; }
 void optionMenu(Game&) {}
-void specialOptionMenu(Game&) {}
 void instructionsViewer(Game&, const Sprite&, const Sprite&, const Sprite&) {}
 }  // namespace quib
