@@ -2,7 +2,6 @@
 // where emulated time moves on.
 #include "host/pc.h"
 
-#include <cstdio>
 
 namespace quib {
 
@@ -111,10 +110,8 @@ std::string Pc::READCLOCK() const {
   const Nanos hundredths = timeOfDay() / (10 * kMillisecond);
   std::int64_t seconds = hundredths / 100 + (hundredths % 100 >= 50 ? 1 : 0);
   seconds %= 24 * 3600;
-  char text[9];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-  return text;
+  const auto two = [](std::int64_t v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
+  return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
 }
 
 void Pc::SETCLOCK(std::string_view time) {
