@@ -147,6 +147,7 @@ std::string DataFiles::READSTRING() {
     const auto end = close == std::string::npos ? input_.size() : close;
     field = input_.substr(at_ + 1, end - at_ - 1);
     at_ = close == std::string::npos ? input_.size() : close + 1;
+    while (at_ < input_.size() && input_[at_] == ' ') ++at_;
   } else {
     const auto start = at_;
     while (at_ < input_.size() && input_[at_] != ',' && !isLineEnd(input_[at_])) ++at_;
