@@ -3,11 +3,7 @@
 #include "scores/scores.h"
 
 namespace quib {
-void loadBestScores(Game&) {}
 void bestScoresStep(Game&) {}
-void bestScoresDisplay(Game&) {}
-void noScoresNotice(Game&) {}
-void courseTotalDisplay(Game&) {}
 void titleScreen(Game&) {}
 void BANNER(Pc&, std::string_view, std::string_view, std::int16_t, std::int16_t, std::int16_t) {}
 Flow quitDialog(Game&) { return Flow::Play; }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace quib {
 
+struct BestScore;
 struct Game;
 
 // Reads QUIBROLL.DAT into slots 1 onwards of the best-scores table.
@@ -15,5 +19,8 @@ void bestScoresStep(Game& game);
 void bestScoresDisplay(Game& game);
 void noScoresNotice(Game& game);
 void courseTotalDisplay(Game& game);
+
+// " 1:  ABC  0:12:34  6/MAZES ": one line of the best-scores display.
+std::string scoreLine(std::int16_t slot, const BestScore& record);
 
 }  // namespace quib
