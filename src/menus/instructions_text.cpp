@@ -1,0 +1,116 @@
+// The text of the instructions viewer. Each line is 38 characters, the width
+// of the viewer's window; lines 64 to 90 hold this remake's closing remarks.
+#include "menus/instructions_text.h"
+
+#include <algorithm>
+
+namespace quib {
+
+namespace {
+
+constexpr std::string_view kBlank = "                                      ";
+
+}  // namespace
+
+constexpr std::array<std::string_view, kInstructionLines> kInstructions = {
+    kBlank,
+    "      -- WELCOME TO QUIBROLL --       ",
+    kBlank,
+    "    THE OBJECT OF THIS GAME IS QUITE  ",
+    " SIMPLE. YOU ARE TO PUSH THE BOUNCING ",
+    " BALL INTO THE WHITE HOLE.  THERE ARE ",
+    " 6 DIFFERENT MAZES IN THIS VERSION    ",
+    " WHICH ARE PICKED IN A RANDOM ORDER.  ",
+    kBlank,
+    "    FOR EACH MAZE, THERE IS A TIME    ",
+    " LIMIT OF 8:00 MINUTES. IF YOU HAVE   ",
+    " NOT PUSHED THE BALL INTO THE HOLE    ",
+    " WITHIN THIS LIMIT, THEN YOU WILL BE  ",
+    " GIVEN A MAXIMUM 8:00 MINUTES FOR     ",
+    " THE HOLE AND THE PROGRAM WILL MOVE   ",
+    " ONTO THE NEXT MAZE.  BEST SCORES     ",
+    " FOR THE COMPLETED COURSE, WILL BE    ",
+    " COMPUTED ON LOWEST TIME.             ",
+    kBlank,
+    kBlank,
+    " TO MOVE YOUR PUSHER, USE THE KEYS:   ",
+    kBlank,
+    "      <S>=MOVES TO THE LEFT           ",
+    "      <D>=MOVES DOWN                  ",
+    "      <E>=MOVES UP                    ",
+    "      <F>=MOVES TO THE RIGHT          ",
+    kBlank,
+    kBlank,
+    " OTHER KEYS:                          ",
+    "            <H> = HELP MENU           ",
+    "            <I> = INFORMATION         ",
+    "            <B> = BEST SCORES         ",
+    "            <N> = FORFEIT HOLE MOVE   ",
+    "                  ONTO NEXT ONE       ",
+    "            <P> = PAUSE GAME          ",
+    "            <T> = TOGGLE SOUND        ",
+    "            <+> = USED TO ESCAPE      ",
+    "                  IF PUSHER GETS      ",
+    "                  GETS STUCK.         ",
+    "            <O> = CHANGE SPEED \\ MODE ",
+    kBlank,
+    "            <Q> = QUIT GAME           ",
+    kBlank,
+    "   USING THE <H> HELP KEY AT ANY TIME ",
+    " DURING THE GAME,  WILL BRING UP THE  ",
+    " DIFFERENT KEY ASSIGNMENTS.           ",
+    kBlank,
+    kBlank,
+    " NOTE:                                ",
+    kBlank,
+    "    IT TAKES AWHILE FOR YOU TO GET    ",
+    " ACCUSTOMED TO HOW TO DIRECT THE BALL ",
+    " WITH YOUR PUSHER.  SOMETIMES...YOU   ",
+    " CAN PUSH THE BALL RIGHT THROUGH A    ",
+    " WALL IF YOU TRAP IT.  THIS IS JUST   ",
+    " ONE OF THE MANY DIFFERENT STRATEGIES ",
+    " YOU WILL DISCOVER AS YOU PLAY EACH   ",
+    " HOLE...                              ",
+    "    BEFORE YOU PLAY FOR THE FIRST     ",
+    " TIME... PRESS THE <S> KEY NOW TO SEE ",
+    " WHAT THE BALL, PUSHER, AND HOLE LOOK ",
+    " LIKE.                                ",
+    kBlank,
+    "         QUIBROLL  -  A REMAKE        ",
+    kBlank,
+    "    OF THE ORIGINAL GAME, WHICH WAS   ",
+    "        July 89   Version 1.5         ",
+    kBlank,
+    "    THIS REMAKE KEEPS THE RULES, THE  ",
+    " MAZES, THE TIMINGS AND THE QUIRKS OF ",
+    " THE ORIGINAL AS FAITHFULLY AS IT CAN:",
+    " THE BALL AND THE PUSHER STILL FIND   ",
+    " THE WALLS BY THE COLOURS ON THE      ",
+    " SCREEN, AND THE HOLE CLOCK STILL     ",
+    " STOPS WHILE A MENU IS OPEN.  YOUR    ",
+    " SPEED, SNOW AND FIVE BEST TIMES ARE  ",
+    " KEPT IN SMALL FILES BESIDE THE GAME. ",
+    kBlank,
+    "    WRITTEN ANEW FOR TODAY'S MACHINES ",
+    " BY THE QUIBROLL REMAKE TEAM.  NOT A  ",
+    " LINE OF THE ORIGINAL PROGRAM IS USED ",
+    " IN IT.                               ",
+    kBlank,
+    "          *** HAVE FUN ***            ",
+    kBlank,
+    "    PRESS <G> TO GO TO THE GAME, OR   ",
+    " USE THE ARROW AND PAGE KEYS TO READ  ",
+    " THESE INSTRUCTIONS ONCE MORE.        ",
+    kBlank,
+    "       QUIBROLL REMAKE  -  THE END    ",
+    kBlank,
+    kBlank,
+    kBlank,
+};
+
+// A line of another length would leave part of the window unpainted or run
+// over its frame.
+static_assert(std::all_of(kInstructions.begin(), kInstructions.end(),
+                          [](std::string_view line) { return line.size() == kInstructionWidth; }));
+
+}  // namespace quib
