@@ -3,7 +3,6 @@
 #include "scores/scores.h"
 
 namespace quib {
-void bestScoresStep(Game&) {}
 void titleScreen(Game&) {}
 void BANNER(Pc&, std::string_view, std::string_view, std::int16_t, std::int16_t, std::int16_t) {}
 Flow quitDialog(Game&) { return Flow::Play; }

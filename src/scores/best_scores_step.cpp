@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "game/game.h"
+#include "scores/best_scores_file.h"
+#include "scores/initials_entry.h"
+#include "scores/scores.h"
+#include "widgets/time_strings.h"
+
+namespace quib {
+
+namespace {
+
+// Stands in for an empty entry while the table is sorted, so that the empty
+// entries sort after every real total. (A real total of two hours would be
+// taken for an empty one; no course of twelve eight-minute holes comes near.)
+constexpr std::string_view kSortsLast = "2:00:00";
+// Stands in for an empty entry in the qualification test: any total beats it.
+constexpr std::string_view kBeatenByAny = "2:99:99";
+
+BestScore& slot(GameState& state, int k) { return state.bestScores[static_cast<std::size_t>(k)]; }
+
+// h:mm:ss read as the number hmmss, the colons dropped. A time of another
+// form is read as it comes: the characters at those places up to the first
+// that is not a digit, blanks passed over, no digits at all giving 0.
+std::int32_t hmmssValue(std::string time) {
+  STRIP(time);
+  if (time == kEmptyTime) time = kBeatenByAny;
+  std::string digits;
+  for (const std::size_t at : {0u, 2u, 3u, 5u, 6u}) {
+    if (at < time.size()) digits += time[at];
+  }
+  std::int32_t value = 0;
+  bool negative = false;
+  bool started = false;
+  for (const char c : digits) {
+    if (c == ' ') continue;
+    if (!started && (c == '-' || c == '+')) {
+      negative = c == '-';
+      started = true;
+    } else if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      started = true;
+    } else {
+      break;
+    }
+  }
+  return negative ? -value : value;
+}
+
+// Byte by byte as unsigned values; a string that begins the other is the lesser.
+bool timeIsLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+// Only the fifth place is compared, and a total equal to it does not enter.
+bool courseQualifies(GameState& state, const std::string& total) {
+  return hmmssValue(total) < hmmssValue(slot(state, 5).time);
+}
+
+// Slots 1-6 in descending order of time, slot 6 the best. Equal times are
+// never exchanged, so a new total in slot 6 stays after (better than) an
+// equal older one.
+void sortSlotsOneToSix(GameState& state) {
+  for (int i = 2; i <= 7; ++i) {
+    for (int j = 6; j >= i; --j) {
+      if (timeIsLess(slot(state, j - 1).time, slot(state, j).time)) std::swap(slot(state, j - 1), slot(state, j));
+    }
+  }
+}
+
+void rewriteBestScores(Game& game) {
+  GameState& state = game.state;
+  DataFiles& files = game.pc.files();
+  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Output);
+  // Slot 1, the slowest of the six, is dropped.
+  for (int k = 6; k >= 2; --k) writeBestScore(files, slot(state, k));
+  files.CLOSEFILE();
+  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Input);
+  readBestScores(files, state, 5);
+  files.CLOSEFILE();
+}
+
+void enterIntoTable(Game& game, const std::string& total) {
+  GameState& state = game.state;
+  Pc& pc = game.pc;
+  bestScoresDisplay(game);
+  if (!courseQualifies(state, total)) return;
+  state.qualifiesFlag = 1;
+  pc.WAITSECONDS(2);
+  announceTopFive(game);
+  enterInitials(game);
+  slot(state, 6) = BestScore{state.initials, total, static_cast<std::int16_t>(state.endOfCourseIndex - 1)};
+  for (int k = 1; k <= 5; ++k) {
+    std::string& time = slot(state, k).time;
+    STRIP(time);
+    if (time == kEmptyTime) time = kSortsLast;
+  }
+  sortSlotsOneToSix(state);
+  for (int k = 1; k <= 6; ++k) {
+    std::string& time = slot(state, k).time;
+    if (time == kSortsLast) time = kEmptyTime;
+  }
+  rewriteBestScores(game);
+  bestScoresDisplay(game);
+}
+
+// Without a file every course enters, first of five.
+void startTable(Game& game, const std::string& total) {
+  GameState& state = game.state;
+  for (int k = 1; k <= 5; ++k) makeEmptyEntry(slot(state, k));
+  bestScoresDisplay(game);
+  announceTopFive(game);
+  enterInitials(game);
+  slot(state, 1) = BestScore{state.initials, total, static_cast<std::int16_t>(state.endOfCourseIndex - 1)};
+  DataFiles& files = game.pc.files();
+  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Append);
+  for (int k = 1; k <= 5; ++k) writeBestScore(files, slot(state, k));
+  files.CLOSEFILE();
+  bestScoresDisplay(game);
+}
+
+}  // namespace
+
+void bestScoresStep(Game& game) {
+  // The course total as h:mm:ss: the tens digit of the hours is not kept.
+  std::string total = game.state.courseTotal;
+  STRIP(total);
+  if (total.size() > 7) total.erase(0, total.size() - 7);
+  if (game.state.scoresFileFlag == 1) {
+    enterIntoTable(game, total);
+  } else {
+    startTable(game, total);
+  }
+}
+
+}  // namespace quib
