@@ -4,5 +4,4 @@
 
 namespace quib {
 void runQuibRoll(Pc&) {}
-Flow playHole(Game&) { return Flow::HoleEnd; }
 }  // namespace quib
