@@ -1,1 +1,91 @@
-int main() { return 0; }
+// The command line, the choice of platform, and the one place where a run's
+// end or a fatal error becomes the exit status.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/quibroll.h"
+#include "host/errors.h"
+#include "host/pc.h"
+#include "platform/headless/command_line.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/headless/script.h"
+#ifdef QUIBROLL_HAVE_SDL
+#include "platform/sdl/sdl_platform.h"
+#endif
+
+namespace {
+
+using namespace quib;
+
+constexpr int kBadArguments = 2;
+
+void printError(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+int play(const CommandLine& options, std::optional<Script> script) {
+  const std::optional<Nanos> startOfDay = chosenStartOfDay(options, script);
+  if (options.headless) {
+    HeadlessPlatform platform(std::move(*script));
+    Pc pc(platform, PcSettings{startOfDay.value_or(kHeadlessStartOfDay), "."});
+    runQuibRoll(pc);
+    return 0;
+  }
+#ifdef QUIBROLL_HAVE_SDL
+  SdlPlatform platform(WindowOptions{startOfDay, options.record, std::move(script)});
+  Pc pc(platform, PcSettings{platform.startOfDay(), "."});
+  runQuibRoll(pc);
+  return 0;
+#else
+  printError("this build of quibroll has no window; run it with --headless --script FILE");
+  return 1;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ParsedCommandLine parsed = parseCommandLine(arguments);
+  if (parsed.error) {
+    printError("quibroll: " + *parsed.error);
+    std::fputs(usageHint().c_str(), stderr);
+    return kBadArguments;
+  }
+  const CommandLine& options = *parsed.options;
+  if (options.action == CommandLine::Action::Help) {
+    std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.action == CommandLine::Action::Version) {
+    std::fputs(versionText().c_str(), stdout);
+    return 0;
+  }
+
+  // A bad script is reported before anything runs.
+  std::optional<Script> script;
+  if (options.script) {
+    ParsedScript read = readScript(*options.script);
+    if (read.error) {
+      printError(scriptErrorText(*options.script, *read.error));
+      return kBadArguments;
+    }
+    script = std::move(read.script);
+  }
+
+  try {
+    return play(options, std::move(script));
+  } catch (const RunEnded& end) {
+    if (!end.message.empty()) printError(end.message);
+    return end.status;
+  } catch (const FatalError& error) {
+    printError(error.what());
+    return 1;
+  }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ namespace quib {
 //   at T        the script time becomes T seconds from the start
 //   clock HH:MM:SS[.hh]   the time of day at start (before every other command)
 //   shot FILE.png, dump FILE, quit
+// A '#' begins a comment where a word begins, except as the key of `key #`,
+// so that a recording can name that key too.
 struct ScriptCommand {
   enum class Kind { Key, Shot, Dump, Quit };
   Kind kind = Kind::Key;
@@ -32,7 +35,7 @@ struct Script {
 };
 
 struct ScriptError {
-  int line = 0;
+  int line = 0;  // 0 when the file itself could not be read
   std::string message;
 };
 
@@ -44,11 +47,18 @@ struct ParsedScript {
 };
 ParsedScript parseScript(std::string_view text);
 
+// Reads and parses a script file.
+ParsedScript readScript(const std::filesystem::path& file);
+
+// An error as the user sees it: "FILE:LINE: message" ("FILE: message" for line 0).
+std::string scriptErrorText(const std::filesystem::path& file, const ScriptError& error);
+
 // "HH:MM:SS" or "HH:MM:SS.hh" as nanoseconds since midnight.
 std::optional<Nanos> parseTimeOfDay(std::string_view text);
 
-// The lines a recording writes: "clock HH:MM:SS.hh", and for every key
-// "at S.SSSSSSSSS" and "key NAME".
+// The lines a recording writes, each ended by a line feed: "clock HH:MM:SS.hh"
+// (the time cut to the hundredth), and for every key "at S.SSSSSSSSS" with its
+// stamp and "key NAME". keyLines gives "" for a key that has no name.
 std::string clockLine(Nanos timeOfDay);
 std::string keyLines(const KeyPress& key);
 

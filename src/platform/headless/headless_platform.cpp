@@ -1,0 +1,39 @@
+#include "platform/headless/headless_platform.h"
+
+#include <algorithm>
+
+#include "host/errors.h"
+#include "host/pc.h"
+
+namespace quib {
+
+HeadlessPlatform::HeadlessPlatform(Script script) : player_(std::move(script)) {}
+
+void HeadlessPlatform::sync(Pc& pc) {
+  player_.runDue(pc);
+  if (player_.usedUp() && pc.now() >= endOfScript()) throw RunEnded{0, ""};
+  if (pc.callsWithoutTime() >= kStillCalls) {
+    throw RunEnded{kStoodStillStatus,
+                   "emulated time stood still for a million host calls in a row (no key will ever come); "
+                   "the headless run is ended"};
+  }
+}
+
+void HeadlessPlatform::waitForKey(Pc& pc) {
+  // Nothing happens between two commands but the waiting itself, so time
+  // jumps from one command to the next; shots and dumps on the way are taken
+  // at their own times.
+  for (;;) {
+    player_.runDue(pc);
+    if (!pc.keyBuffer().empty()) return;
+    const auto next = player_.nextCommandTime();
+    if (!next) break;
+    pc.advanceTo(*next);
+  }
+  pc.advanceTo(std::min(pc.now() + kIdleKeyWait, std::max(pc.now(), endOfScript())));
+  throw RunEnded{0, ""};
+}
+
+void HeadlessPlatform::tone(const Tone& tone) { tones_.push_back(tone); }
+
+}  // namespace quib
