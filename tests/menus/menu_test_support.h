@@ -1,0 +1,112 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game/game.h"
+#include "host/glyphs.h"
+#include "support/test_machine.h"
+
+namespace quib::menus_test {
+
+using quib::testing::TestMachine;
+using quib::testing::TestPlatform;
+
+constexpr Nanos kMinute = 60 * kSecond;
+
+// Whether two pictures of the play screen agree in every pixel.
+inline ::testing::AssertionResult samePicture(const PlayScreen& got, const PlayScreen& want) {
+  for (int y = 0; y < PlayScreen::kHeight; ++y) {
+    for (int x = 0; x < PlayScreen::kWidth; ++x) {
+      if (got.pixel(x, y) != want.pixel(x, y)) {
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.pixel(x, y)
+                                             << ", was " << want.pixel(x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A busy picture no dialog draws, so that a pixel left behind by a dialog shows.
+inline void paintPattern(Pc& pc) {
+  for (int y = 0; y < PlayScreen::kHeight; ++y) {
+    for (int x = 0; x < PlayScreen::kWidth; ++x) pc.playMemory().setPixel(x, y, (x * 7 + y * 3 + x * y / 5) & 3);
+  }
+}
+
+// Whether `text` stands in the cells from row, column on, in the colours given.
+inline ::testing::AssertionResult showsText(const PlayScreen& screen, std::string_view text, int row, int column, int foreground,
+                                            int background) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int x0 = 8 * (column - 1 + static_cast<int>(i));
+    const int y0 = 8 * (row - 1);
+    for (int g = 0; g < 8; ++g) {
+      const std::uint8_t bits = glyphRow(static_cast<std::uint8_t>(text[i]), g);
+      for (int k = 0; k < 8; ++k) {
+        const int want = (bits & (0x80 >> k)) != 0 ? foreground : background;
+        const int got = screen.pixel(x0 + k, y0 + g);
+        if (got != want) {
+          return ::testing::AssertionFailure() << "\"" << text << "\" at row " << row << ", column " << column
+                                               << ": character " << i << " has colour " << got << " at (" << x0 + k
+                                               << ", " << y0 + g << "), wanted " << want;
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult showsText(const Pc& pc, std::string_view text, int row, int column, int foreground,
+                                            int background) {
+  return showsText(pc.playMemory(), text, row, column, foreground, background);
+}
+
+inline ::testing::AssertionResult showsSprite(const Pc& pc, const Sprite& image, int x, int y) {
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 8; ++i) {
+      const int got = pc.GETPIXEL(static_cast<std::int16_t>(x + i), static_cast<std::int16_t>(y + j));
+      if (got != image.pixel(i, j)) {
+        return ::testing::AssertionFailure() << "sprite at (" << x << ", " << y << "): pixel (" << i << ", " << j
+                                             << ") is " << got << ", wanted " << image.pixel(i, j);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A dialog of play on a busy play screen, with snow suppression off so that
+// drawing takes no time unless a test asks for it.
+struct DialogTest : ::testing::Test {
+  DialogTest() {
+    machine.pc.PLAYSCREEN();
+    paintPattern(machine.pc);
+    game.state.snowFlag = -1;
+  }
+
+  Pc& pc() { return machine.pc; }
+  TestPlatform& keyboard() { return machine.platform; }
+
+  // One key for each character, the first `gap` from now and each following one
+  // `gap` later, as a slow player types them: every key comes after the
+  // dialog's flush that precedes it.
+  void typeSlowly(std::string_view keys, Nanos gap = kMinute) {
+    for (const char c : keys) pressLater(static_cast<std::uint8_t>(c), 0, gap);
+  }
+  void pressLater(std::uint8_t code, std::uint8_t scan, Nanos gap = kMinute) {
+    lastKeyAt = std::max(lastKeyAt, pc().now()) + gap;
+    keyboard().press(code, scan, lastKeyAt);
+  }
+
+  // The time of day to the nanosecond.
+  Nanos clock() const { return machine.pc.timeOfDay(); }
+
+  TestMachine machine;
+  Game game{machine.pc};
+  Nanos lastKeyAt = 0;
+};
+
+}  // namespace quib::menus_test
