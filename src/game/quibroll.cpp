@@ -1,0 +1,39 @@
+#include "game/quibroll.h"
+
+#include "game/course.h"
+#include "game/game.h"
+#include "game/screens.h"
+#include "game/startup.h"
+#include "play/play_loop.h"
+
+namespace quib {
+
+namespace {
+
+// Runs one state of the game until it knows which state comes next.
+Flow enter(Game& game, Flow state) {
+  switch (state) {
+    case Flow::ProgramStart: return programStart(game);
+    case Flow::RestartEntry: return restartEntry(game);
+    case Flow::FirstHoleSetUp: return firstHoleSetUp(game);
+    case Flow::HoleSetUp: return holeSetUp(game);
+    case Flow::Play: return playHole(game);
+    case Flow::TimeLimitEnd: return timeLimitEnd(game);
+    case Flow::HoleEnd: return holeEnd(game);
+    case Flow::CourseEnd: return courseEnd(game);
+    case Flow::AnotherGamePrompt: return anotherGamePrompt(game);
+    case Flow::ExitScreen: return exitScreen(game);
+    case Flow::End: break;
+  }
+  return Flow::End;
+}
+
+}  // namespace
+
+void runQuibRoll(Pc& pc) {
+  Game game(pc);
+  Flow state = Flow::ProgramStart;
+  while (state != Flow::End) state = enter(game, state);
+}
+
+}  // namespace quib

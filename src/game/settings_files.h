@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quib {
+
+class DataFiles;
+
+// The settings the game keeps between games and between runs.
+inline constexpr std::string_view kSpeedFile = "QUIBSPED.DAT";  // the speed count
+inline constexpr std::string_view kSnowFile = "QUIBFLKR.DAT";   // snow suppression is on while it exists
+inline constexpr std::string_view kSoundFile = "TEMPQUIB.DAT";  // the sound flag, across a new game
+
+// A settings file of one number on one line.
+void writeSettingNumber(DataFiles& files, std::string_view name, std::int16_t value);
+std::int16_t readSettingNumber(DataFiles& files, std::string_view name);
+
+}  // namespace quib

@@ -1,0 +1,45 @@
+#include "game/startup.h"
+
+#include "game/course.h"
+#include "game/game.h"
+#include "game/screens.h"
+#include "game/settings_files.h"
+#include "menus/dialogs.h"
+#include "scores/scores.h"
+
+namespace quib {
+
+Flow programStart(Game& game) {
+  game.state = GameState{};
+  titleScreen(game);
+  return Flow::RestartEntry;
+}
+
+Flow restartEntry(Game& game) {
+  GameState& state = game.state;
+  DataFiles& files = game.pc.files();
+
+  // The sound flag comes across only from a game that wrote it just before
+  // this restart; a file left behind by an earlier run is not looked at.
+  if (state.restartMarker == 1 && files.FILEEXISTS(kSoundFile)) state.soundFlag = readSettingNumber(files, kSoundFile);
+  state.snowFlag = files.FILEEXISTS(kSnowFile) ? 0 : -1;
+  loadBestScores(game);
+  state.ballDx = -1;
+  state.ballDy = -1;
+  drawMazeOrder(game);
+
+  // The count is always taken from the file, also right after the default
+  // was written to it.
+  if (!files.FILEEXISTS(kSpeedFile)) writeSettingNumber(files, kSpeedFile, defaultSpeedCount(processorRating()));
+  state.speedCount = readSettingNumber(files, kSpeedFile);
+
+  game.pc.PLAYSCREEN();
+  game.pc.SETCOLORS(1, 1);
+  state.firstHoleMarker = 1;
+  loadSpriteImages(state);
+  if (state.restartMarker == 0) instructionsViewer(game, state.ballImage, state.pusherImage, state.holeImage);
+  state.restartMarker = 0;
+  return Flow::FirstHoleSetUp;
+}
+
+}  // namespace quib
