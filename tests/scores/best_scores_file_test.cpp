@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/game.h"
+#include "host/errors.h"
+#include "scores/scores.h"
+#include "scores/screen_reading.h"
+
+namespace quib {
+namespace {
+
+std::string record(const std::string& initials, const std::string& time, int mazes) {
+  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
+}
+
+class BestScoresFileTest : public ::testing::Test {
+ protected:
+  void plant(const std::string& bytes) { testing::plantFile(machine.directory / "QUIBROLL.DAT", bytes); }
+  const BestScore& slot(int k) const { return game.state.bestScores[static_cast<std::size_t>(k)]; }
+
+  testing::TestMachine machine;
+  Game game{machine.pc};
+};
+
+TEST_F(BestScoresFileTest, WithoutAFileTheTableStaysEmpty) {
+  loadBestScores(game);
+  EXPECT_EQ(game.state.scoresFileFlag, 0);
+  for (int k = 1; k <= 12; ++k) {
+    EXPECT_EQ(slot(k).initials, "");
+    EXPECT_EQ(slot(k).time, "");
+    EXPECT_EQ(slot(k).mazes, 0);
+  }
+}
+
+TEST_F(BestScoresFileTest, FiveRecordsFillSlotsOneToFiveInFileOrder) {
+  plant(record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) + record("---", "0:00:00", 0) +
+        record("---", "0:00:00", 0) + record("---", "0:00:00", 0));
+  loadBestScores(game);
+  EXPECT_EQ(game.state.scoresFileFlag, 1);
+  EXPECT_EQ(slot(1).initials, "ABC");
+  EXPECT_EQ(slot(1).time, "0:12:34");
+  EXPECT_EQ(slot(1).mazes, 6);
+  EXPECT_EQ(slot(2).initials, "XYZ");
+  EXPECT_EQ(slot(2).mazes, 12);
+  for (int k = 3; k <= 5; ++k) {
+    EXPECT_EQ(slot(k).initials, "---");
+    EXPECT_EQ(slot(k).time, "0:00:00");
+    EXPECT_EQ(slot(k).mazes, 0);
+  }
+  EXPECT_EQ(slot(6).initials, "");
+}
+
+TEST_F(BestScoresFileTest, AShortFileGetsEmptyEntriesUpToTheFifthSlot) {
+  plant(record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12));
+  loadBestScores(game);
+  EXPECT_EQ(slot(2).initials, "XYZ");
+  for (int k = 3; k <= 5; ++k) {
+    EXPECT_EQ(slot(k).initials, "---") << k;
+    EXPECT_EQ(slot(k).time, "0:00:00") << k;
+    EXPECT_EQ(slot(k).mazes, 0) << k;
+  }
+  EXPECT_EQ(slot(6).initials, "");
+}
+
+TEST_F(BestScoresFileTest, ALongFileFillsTheTwelveSlotsAndNoMore) {
+  std::string bytes;
+  for (int n = 1; n <= 14; ++n) bytes += record("P" + std::to_string(n), "0:" + std::to_string(10 + n) + ":00", 6);
+  plant(bytes);
+  loadBestScores(game);
+  for (int k = 1; k <= 12; ++k) {
+    EXPECT_EQ(slot(k).initials, "P" + std::to_string(k));
+    EXPECT_EQ(slot(k).time, "0:" + std::to_string(10 + k) + ":00");
+  }
+  // A thirteenth record would have been written past the table, over what follows it.
+  EXPECT_EQ(game.state.qualifiesFlag, 0);
+  EXPECT_EQ(game.state.scoresWindowFlag, 0);
+  EXPECT_EQ(game.state.initials, "");
+  EXPECT_EQ(game.state.initialsCount, 0);
+}
+
+TEST_F(BestScoresFileTest, AFileThatEndsInsideARecordEndsTheGame) {
+  for (const std::string& bytes : {std::string(), record("ABC", "0:12:34", 6) + "XYZ,0:30:00\r\n"}) {
+    plant(bytes);
+    EXPECT_THROW(loadBestScores(game), FatalError);
+  }
+}
+
+}  // namespace
+}  // namespace quib

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "scores/scores.h"
+#include "scores/screen_reading.h"
+
+namespace quib {
+namespace {
+
+std::string record(const std::string& initials, const std::string& time, int mazes) {
+  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
+}
+const std::string kEmpty = record("---", "0:00:00", 0);
+
+const std::string kFiveReal = record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) +
+                              record("CCC", "0:20:00", 12) + record("DDD", "0:25:00", 6) +
+                              record("EEE", "0:30:00", 6);
+const std::string kTwoReal = record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6) + kEmpty + kEmpty + kEmpty;
+
+// A course ends on a fresh machine: the table was loaded at the start of the
+// game, the initials are typed long after the announcement has flushed the
+// keyboard.
+struct CourseEnd {
+  CourseEnd() {
+    machine.pc.PLAYSCREEN();
+    game.state.snowFlag = -1;
+  }
+
+  void finish(const std::string& total, int mazes, const std::string& typed = "NEW") {
+    loadBestScores(game);
+    game.state.courseTotal = total;
+    game.state.endOfCourseIndex = static_cast<std::int16_t>(mazes + 1);
+    Nanos at = 10 * kSecond;
+    for (const char c : typed) machine.platform.press(c, at += kSecond);
+    bestScoresStep(game);
+  }
+  std::filesystem::path path() const { return machine.directory / "QUIBROLL.DAT"; }
+  void plant(const std::string& bytes) const { testing::plantFile(path(), bytes); }
+  std::string file() const { return testing::fileBytes(path()); }
+  std::vector<int> toneHertz() const {
+    std::vector<int> hertz;
+    for (const Tone& t : machine.platform.tones) hertz.push_back(t.hertz);
+    return hertz;
+  }
+  Nanos firstToneAt() const { return machine.platform.tones.empty() ? -1 : machine.platform.tones.front().start; }
+  // The table on the screen is the file read back.
+  void expectTableShows(const std::string& bytes) const {
+    std::size_t at = 0;
+    for (std::int16_t k = 1; k <= 5; ++k) {
+      const std::size_t end = bytes.find("\r\n", at);
+      const std::string line = bytes.substr(at, end - at);
+      at = end + 2;
+      const BestScore& shown = game.state.bestScores[static_cast<std::size_t>(k)];
+      EXPECT_EQ(record(shown.initials, shown.time, shown.mazes), line + "\r\n") << "slot " << k;
+      const std::string text = scoreLine(k, shown);
+      EXPECT_EQ(testing::playText(machine.pc, 14 + k, 10, static_cast<int>(text.size()), 3, 2), text) << "row " << 14 + k;
+    }
+  }
+
+  testing::WatchedMachine machine;
+  Game game{machine.pc};
+};
+
+TEST(BestScoresStep, TheFirstCourseWithoutAFileEntersWhateverItsTime) {
+  struct Case {
+    const char* total;
+    int mazes;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"0:20:00", 6, record("NEW", "0:20:00", 6)}, Case{"00:20:00", 6, record("NEW", "0:20:00", 6)},
+                        Case{"1:35:59", 12, record("NEW", "1:35:59", 12)}}) {
+    SCOPED_TRACE(c.total);
+    CourseEnd course;
+    course.finish(c.total, c.mazes);
+    EXPECT_EQ(course.file(), c.bytes + kEmpty + kEmpty + kEmpty + kEmpty);
+    course.expectTableShows(course.file());
+    EXPECT_EQ(course.game.state.initials, "NEW");
+    EXPECT_EQ(course.toneHertz(), (std::vector<int>{200, 400, 600, 800, 1000}));
+    // Without a file the announcement follows the table at once.
+    EXPECT_EQ(course.firstToneAt(), 0);
+  }
+}
+
+TEST(BestScoresStep, ATotalEqualToTheFifthDoesNotEnter) {
+  CourseEnd course;
+  course.plant(kFiveReal);
+  course.finish("0:30:00", 6, "");  // no key is there to be read: none may be asked for
+  EXPECT_EQ(course.file(), kFiveReal);
+  EXPECT_EQ(course.game.state.qualifiesFlag, 0);
+  EXPECT_TRUE(course.machine.platform.tones.empty());
+  course.expectTableShows(kFiveReal);
+  EXPECT_EQ(testing::playText(course.machine.pc, 13, 8, 14, 0, 2), " BEST SCORES: ");
+}
+
+TEST(BestScoresStep, AQualifyingTotalIsSortedIntoTheFile) {
+  struct Case {
+    const char* name;
+    std::string before;
+    const char* total;
+    int mazes;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"better than all: the old fifth goes", kFiveReal, "0:05:00", 6,
+       record("NEW", "0:05:00", 6) + record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) +
+           record("CCC", "0:20:00", 12) + record("DDD", "0:25:00", 6)},
+      {"equal to the second: placed before it", kFiveReal, "0:15:00", 6,
+       record("AAA", "0:10:00", 6) + record("NEW", "0:15:00", 6) + record("BBB", "0:15:00", 6) +
+           record("CCC", "0:20:00", 12) + record("DDD", "0:25:00", 6)},
+      {"a second better than the fifth", kFiveReal, "0:29:59", 6,
+       record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) + record("CCC", "0:20:00", 12) +
+           record("DDD", "0:25:00", 6) + record("NEW", "0:29:59", 6)},
+      {"twelve holes ranked against six by time alone", kFiveReal, "0:12:00", 12,
+       record("AAA", "0:10:00", 6) + record("NEW", "0:12:00", 12) + record("BBB", "0:15:00", 6) +
+           record("CCC", "0:20:00", 12) + record("DDD", "0:25:00", 6)},
+      {"between two real entries, before the empty ones", kTwoReal, "0:20:00", 6,
+       record("AAA", "0:10:00", 6) + record("NEW", "0:20:00", 6) + record("BBB", "0:30:00", 6) + kEmpty + kEmpty},
+      {"after two real entries, still before the empty ones", kTwoReal, "0:45:00", 6,
+       record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6) + record("NEW", "0:45:00", 6) + kEmpty + kEmpty},
+      {"an hour and more beats an empty table", kEmpty + kEmpty + kEmpty + kEmpty + kEmpty, "1:10:00", 12,
+       record("NEW", "1:10:00", 12) + kEmpty + kEmpty + kEmpty + kEmpty},
+      {"a two-record file is filled up with empty entries", record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6),
+       "0:20:00", 6,
+       record("AAA", "0:10:00", 6) + record("NEW", "0:20:00", 6) + record("BBB", "0:30:00", 6) + kEmpty + kEmpty},
+      {"a fifth time too long for sixteen bits is still beaten", record("AAA", "0:10:00", 6) +
+           record("BBB", "0:15:00", 6) + record("CCC", "0:20:00", 6) + record("DDD", "0:25:00", 6) +
+           record("ZZZ", "3:30:00", 6),
+       "0:20:00", 6,
+       record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) + record("NEW", "0:20:00", 6) +
+           record("CCC", "0:20:00", 6) + record("DDD", "0:25:00", 6)},
+      {"times stored with blanks are trimmed", record("AAA", "0:10:00 ", 6) + record("BBB", "0:15:00", 6) + kEmpty +
+           kEmpty + kEmpty,
+       "0:12:00", 6,
+       record("AAA", "0:10:00", 6) + record("NEW", "0:12:00", 6) + record("BBB", "0:15:00", 6) + kEmpty + kEmpty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CourseEnd course;
+    course.plant(c.before);
+    course.finish(c.total, c.mazes);
+    EXPECT_EQ(course.file(), c.after);
+    EXPECT_EQ(course.game.state.qualifiesFlag, 1);
+    course.expectTableShows(c.after);
+    EXPECT_EQ(course.toneHertz(), (std::vector<int>{200, 400, 600, 800, 1000}));
+    // The table stands for two seconds before the announcement.
+    EXPECT_EQ(course.firstToneAt(), tickBoundary(36));
+  }
+}
+
+TEST(BestScoresStep, WithTheSoundsOffTheAnnouncementIsSilent) {
+  CourseEnd course;
+  course.plant(kTwoReal);
+  course.game.state.soundFlag = 1;
+  course.machine.platform.press('N', 5 * kSecond);
+  course.machine.platform.press(8, 0, 6 * kSecond);
+  course.finish("0:20:00", 6, "NEW");
+  // Only the backspace sounds.
+  EXPECT_EQ(course.toneHertz(), (std::vector<int>{100}));
+  EXPECT_EQ(course.game.state.initials, "NEW");
+}
+
+}  // namespace
+}  // namespace quib
