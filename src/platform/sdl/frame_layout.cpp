@@ -1,0 +1,33 @@
+#include "platform/sdl/frame_layout.h"
+
+#include <algorithm>
+
+namespace quib {
+
+namespace {
+
+int wholeFactor(int frame, int picture, int largest) {
+  const int wanted = (frame + picture - 1) / picture;
+  return std::clamp(wanted, 1, std::max(1, largest / picture));
+}
+
+}  // namespace
+
+FrameLayout layoutFrame(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight, int largest) {
+  FrameLayout layout;
+  if (windowWidth <= 0 || windowHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return layout;
+  if (windowWidth * 3 <= windowHeight * 4) {
+    layout.width = windowWidth;
+    layout.height = std::max(1, (windowWidth * 3 + 2) / 4);
+  } else {
+    layout.height = windowHeight;
+    layout.width = std::max(1, (windowHeight * 4 + 1) / 3);
+  }
+  layout.x = (windowWidth - layout.width) / 2;
+  layout.y = (windowHeight - layout.height) / 2;
+  layout.scaleX = wholeFactor(layout.width, pictureWidth, largest);
+  layout.scaleY = wholeFactor(layout.height, pictureHeight, largest);
+  return layout;
+}
+
+}  // namespace quib

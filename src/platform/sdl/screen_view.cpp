@@ -1,0 +1,112 @@
+#include "platform/sdl/screen_view.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/errors.h"
+#include "platform/sdl/frame_layout.h"
+
+namespace quib {
+
+namespace {
+
+[[noreturn]] void noDisplay() { throw FatalError(std::string("quibroll: no display: ") + SDL_GetError()); }
+
+// The first window is the largest whole multiple of 320 x 240 that leaves a
+// margin on the desktop.
+SDL_Point firstWindowSize() {
+  SDL_Rect usable;
+  int times = 3;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    times = std::clamp(std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240), 1, 6);
+  }
+  return SDL_Point{320 * times, 240 * times};
+}
+
+}  // namespace
+
+ScreenView::ScreenView() {
+  const SDL_Point size = firstWindowSize();
+  window_ = SDL_CreateWindow("QuibRoll", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) noDisplay();
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    SDL_DestroyWindow(window_);
+    noDisplay();
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0) {
+    largestTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+  }
+}
+
+ScreenView::~ScreenView() {
+  if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+void ScreenView::fitTextures(const Picture& picture, int scaleX, int scaleY) {
+  if (picture_ == nullptr || picture.width != pictureWidth_ || picture.height != pictureHeight_) {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width,
+                                 picture.height);
+    pictureWidth_ = picture.width;
+    pictureHeight_ = picture.height;
+    if (picture_ != nullptr) SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  }
+  const int width = picture.width * scaleX;
+  const int height = picture.height * scaleY;
+  if (sharp_ == nullptr || width != sharpWidth_ || height != sharpHeight_) {
+    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
+    sharpWidth_ = width;
+    sharpHeight_ = height;
+    if (sharp_ != nullptr) SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeLinear);
+  }
+}
+
+void ScreenView::show(const Picture& picture) {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+  const FrameLayout frame = layoutFrame(width, height, picture.width, picture.height, largestTexture_);
+  fitTextures(picture, frame.scaleX, frame.scaleY);
+  if (picture_ == nullptr) return;
+  SDL_UpdateTexture(picture_, nullptr, picture.rgb.data(), picture.width * 3);
+
+  // Without a texture to draw into, the picture goes to the frame in one
+  // step, still with sharp pixels.
+  SDL_Texture* shown = picture_;
+  if (sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    shown = sharp_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{frame.x, frame.y, frame.width, frame.height};
+  SDL_RenderCopy(renderer_, shown, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void ScreenView::toggleFullScreen() {
+  SDL_SetWindowFullscreen(window_, fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool ScreenView::fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+Nanos ScreenView::refreshPeriod() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return kSecond / mode.refresh_rate;
+  }
+  return kSecond / 60;
+}
+
+}  // namespace quib

@@ -1,0 +1,245 @@
+// The window: events, pacing against the wall clock, presenting the screen,
+// the speaker, recording and replaying.
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/errors.h"
+#include "host/pc.h"
+#include "host/screen_picture.h"
+#include "platform/headless/script_player.h"
+#include "platform/sdl/key_mapping.h"
+#include "platform/sdl/pacer.h"
+#include "platform/sdl/screen_view.h"
+#include "platform/sdl/session_recorder.h"
+#include "platform/sdl/speaker.h"
+
+namespace quib {
+
+namespace {
+
+// Events are taken at least this often, even while the game polls the
+// keyboard in a loop where no emulated time passes.
+constexpr Nanos kPumpInterval = 2 * kMillisecond;
+// While the game waits for a key the window wakes at least this often.
+constexpr Nanos kKeyWaitSlice = 100 * kMillisecond;
+
+Nanos wallNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The local time of day now, in ns since midnight, to the hundredth.
+Nanos wallTimeOfDay() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto fraction = std::chrono::duration_cast<std::chrono::milliseconds>(
+      now - std::chrono::system_clock::from_time_t(seconds)).count();
+  const Nanos hundredths = std::clamp<Nanos>(fraction / 10, 0, 99);
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * kSecond +
+         hundredths * 10 * kMillisecond;
+}
+
+// Sleeps for `length`, waking early when an event comes (but not in the last
+// two milliseconds, which are slept exactly).
+void sleepFor(Nanos length) {
+  if (length >= 2 * kMillisecond) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(length / kMillisecond) - 1);
+  } else if (length > 0) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(length));
+  }
+}
+
+// The SDL library for the life of the window.
+struct SdlLibrary {
+  SdlLibrary() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      const std::string error = SDL_GetError();
+      SDL_Quit();
+      throw FatalError("quibroll: no display: " + error);
+    }
+  }
+  ~SdlLibrary() { SDL_Quit(); }
+  SdlLibrary(const SdlLibrary&) = delete;
+  SdlLibrary& operator=(const SdlLibrary&) = delete;
+};
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+  explicit Impl(WindowOptions options)
+      : startOfDay(options.startOfDay.value_or(wallTimeOfDay())), refresh(view.refreshPeriod()) {
+    // Keys come from the key presses alone; text input would open the
+    // desktop's input method for nothing.
+    SDL_StopTextInput();
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    if (options.recordTo) recorder.emplace(*options.recordTo, startOfDay);
+    if (options.replay) player.emplace(std::move(*options.replay));
+  }
+
+  void sync(Pc& pc);
+  void waitForKey(Pc& pc);
+
+  void service(Pc& pc, Nanos wall);
+  void pumpEvents(Pc& pc);
+  void present(const Pc& pc, Nanos wall);
+  void deliver(Pc& pc, KeyPress key);
+  void runScript(Pc& pc);
+  Pacer& pacerFrom(Nanos wall, Nanos emulated);
+  Nanos untilPresent(Nanos wall) const;
+
+  SdlLibrary library;
+  ScreenView view;
+  Speaker speaker;
+  Nanos startOfDay;
+  std::optional<SessionRecorder> recorder;
+  std::optional<ScriptPlayer> player;
+  std::optional<Pacer> pacer;
+
+  Nanos refresh;
+  Nanos lastPump = INT64_MIN / 2;
+  Nanos lastPresent = INT64_MIN / 2;
+  Nanos lastSyncTime = -1;
+  bool framePending = true;  // the game may have drawn since the last present
+  bool dirty = true;         // the window needs drawing whatever the picture
+  Picture shown;
+};
+
+Pacer& SdlPlatform::Impl::pacerFrom(Nanos wall, Nanos emulated) {
+  if (!pacer) pacer.emplace(wall, emulated);
+  return *pacer;
+}
+
+Nanos SdlPlatform::Impl::untilPresent(Nanos wall) const {
+  if (!framePending) return kKeyWaitSlice;
+  return std::max<Nanos>(0, lastPresent + refresh - wall);
+}
+
+void SdlPlatform::Impl::sync(Pc& pc) {
+  framePending = true;
+  runScript(pc);
+  const Nanos target = pc.now();
+  Nanos wall = wallNow();
+  Pacer& pace = pacerFrom(wall, target);
+  const bool moved = target != lastSyncTime;
+  lastSyncTime = target;
+  if (!moved && wall - lastPump < kPumpInterval) return;
+
+  Nanos sleep = pace.sleepBefore(wall, target);
+  if (wall - lastPump >= kPumpInterval) service(pc, wall);
+  while (sleep > 0) {
+    sleepFor(std::min(sleep, std::max<Nanos>(untilPresent(wall), kMillisecond)));
+    wall = wallNow();
+    service(pc, wall);
+    sleep = pace.wallFor(target) - wall;
+  }
+}
+
+void SdlPlatform::Impl::waitForKey(Pc& pc) {
+  framePending = true;
+  Nanos slept = 0;
+  for (;;) {
+    const Nanos wall = wallNow();
+    Nanos reached = pacerFrom(wall, pc.now()).follow(wall, pc.now(), slept);
+    // A replayed key comes at its own time, not a little after it.
+    const std::optional<Nanos> next = player ? player->nextCommandTime() : std::nullopt;
+    if (next && *next > pc.now()) reached = std::min(reached, *next);
+    pc.advanceTo(reached);
+    runScript(pc);
+    service(pc, wall);
+    if (!pc.keyBuffer().empty()) return;
+
+    Nanos wait = std::min(kKeyWaitSlice, untilPresent(wall));
+    if (next) wait = std::min(wait, pacer->wallFor(*next) - wall);
+    wait = std::max<Nanos>(wait, 0);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + kMillisecond - 1) / kMillisecond));
+    slept = wait;
+  }
+}
+
+void SdlPlatform::Impl::service(Pc& pc, Nanos wall) {
+  pumpEvents(pc);
+  lastPump = wall;
+  if (framePending && wall - lastPresent >= refresh) present(pc, wall);
+}
+
+void SdlPlatform::Impl::pumpEvents(Pc& pc) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw RunEnded{0, ""};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) refresh = view.refreshPeriod();
+        dirty = framePending = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        dirty = framePending = true;
+        break;
+      case SDL_KEYDOWN: {
+        const KeyEffect effect = mapSdlKey(event.key.keysym);
+        if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) view.toggleFullScreen();
+        if (effect.kind == KeyEffect::Kind::PcKey) deliver(pc, effect.key);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void SdlPlatform::Impl::present(const Pc& pc, Nanos wall) {
+  Picture picture = renderScreen(pc);
+  framePending = false;
+  lastPresent = wall;
+  if (!dirty && picture.width == shown.width && picture.height == shown.height && picture.rgb == shown.rgb) return;
+  view.show(picture);
+  shown = std::move(picture);
+  dirty = false;
+}
+
+void SdlPlatform::Impl::deliver(Pc& pc, KeyPress key) {
+  key.stamp = pc.now();
+  if (pc.keyBuffer().push(key) && recorder) recorder->record(key);
+}
+
+void SdlPlatform::Impl::runScript(Pc& pc) {
+  if (!player) return;
+  KeyBuffer& buffer = pc.keyBuffer();
+  const int before = buffer.size();
+  player->runDue(pc);
+  if (!recorder || buffer.size() == before) return;
+  // The replayed keys reach the game as well and go into the recording; the
+  // buffer is read through and refilled in the same order.
+  std::vector<KeyPress> waiting;
+  while (const auto key = buffer.pop()) waiting.push_back(*key);
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    buffer.push(waiting[i]);
+    if (static_cast<int>(i) >= before) recorder->record(waiting[i]);
+  }
+}
+
+SdlPlatform::SdlPlatform(WindowOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+SdlPlatform::~SdlPlatform() = default;
+
+Nanos SdlPlatform::startOfDay() const { return impl_->startOfDay; }
+
+void SdlPlatform::sync(Pc& pc) { impl_->sync(pc); }
+
+void SdlPlatform::waitForKey(Pc& pc) { impl_->waitForKey(pc); }
+
+void SdlPlatform::tone(const Tone& tone) { impl_->speaker.play(tone); }
+
+}  // namespace quib

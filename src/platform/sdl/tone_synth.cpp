@@ -1,0 +1,66 @@
+#include "platform/sdl/tone_synth.h"
+
+#include <algorithm>
+
+namespace quib {
+
+namespace {
+
+// A tone is never placed further ahead of the samples than this: beyond it the
+// sound has lost its place on the emulated time line and starts again from now.
+constexpr Nanos kMaxLead = 200 * kMillisecond;
+
+}  // namespace
+
+ToneSynth::ToneSynth(int sampleRate, int lead)
+    : rate_(sampleRate), lead_(lead), rampSamples_(std::max(1, sampleRate / 1000)) {}
+
+std::int64_t ToneSynth::samplesIn(Nanos length) const {
+  __extension__ using Wide = __int128;
+  const Wide samples = static_cast<Wide>(length) * rate_;
+  return static_cast<std::int64_t>((samples + kSecond / 2) / kSecond);
+}
+
+void ToneSynth::add(const Tone& tone) {
+  if (tone.length <= 0) return;
+  std::int64_t first = anchorSample_ + samplesIn(tone.start - anchorTime_);
+  const bool running = runEnd_ + lead_ >= position_;
+  if (!running || first > position_ + lead_ + samplesIn(kMaxLead)) {
+    first = position_ + lead_;
+    anchorSample_ = first;
+    anchorTime_ = tone.start;
+  }
+  const std::int64_t end = first + samplesIn(tone.length);
+  // A tone that comes too late for its place loses its beginning, not its end,
+  // so that the tones after it stay where they belong.
+  first = std::max({first, position_, runEnd_});
+  if (end <= first) return;
+  runEnd_ = end;
+  // The PC's speaker cannot sound what the samples cannot carry: such a tone rests.
+  const bool audible = tone.hertz > 0 && 2 * tone.hertz < rate_;
+  queue_.push_back(Scheduled{audible ? static_cast<double>(tone.hertz) : 0.0, first, end});
+}
+
+void ToneSynth::render(std::span<std::int16_t> out) {
+  for (std::int16_t& sample : out) {
+    while (!queue_.empty() && queue_.front().end <= position_) queue_.pop_front();
+    const bool sounding = !queue_.empty() && queue_.front().first <= position_ && queue_.front().hertz > 0;
+    if (sounding) {
+      hertz_ = queue_.front().hertz;
+      gain_ = std::min(gain_ + 1, rampSamples_);
+    } else {
+      gain_ = std::max(gain_ - 1, 0);
+    }
+    if (gain_ == 0) {
+      sample = 0;
+    } else {
+      const int level = kAmplitude * gain_ / rampSamples_;
+      sample = static_cast<std::int16_t>(phase_ < 0.5 ? level : -level);
+      phase_ += hertz_ / rate_;
+      phase_ -= static_cast<int>(phase_);
+    }
+    ++position_;
+  }
+}
+
+}  // namespace quib

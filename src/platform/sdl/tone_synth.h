@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+
+#include "host/platform.h"
+
+namespace quib {
+
+// The speaker as a stream of samples: square waves placed on the sample line
+// at their emulated times. A tone after silence starts `lead` samples after
+// the next one rendered, so that the tones after it, which keep their emulated
+// distance from it, still lie ahead of the samples when they arrive a little
+// late: a run of tones plays back to back without gaps. The level rises and
+// falls over about a millisecond where sound meets silence, so tones start and
+// stop without clicks; between two abutting tones the wave goes on in phase.
+class ToneSynth {
+ public:
+  static constexpr std::int16_t kAmplitude = 6000;
+
+  ToneSynth(int sampleRate, int lead);
+
+  void add(const Tone& tone);
+  void render(std::span<std::int16_t> out);
+
+  std::int64_t position() const { return position_; }  // samples rendered so far
+  bool silent() const { return queue_.empty() && gain_ == 0; }
+
+ private:
+  struct Scheduled {
+    double hertz;  // 0 for a rest
+    std::int64_t first;
+    std::int64_t end;
+  };
+
+  std::int64_t samplesIn(Nanos length) const;
+
+  int rate_;
+  int lead_;
+  int rampSamples_;
+  std::deque<Scheduled> queue_;
+  std::int64_t position_ = 0;
+  std::int64_t runEnd_ = INT64_MIN / 2;  // the end of the last tone placed; none yet
+  std::int64_t anchorSample_ = 0;
+  Nanos anchorTime_ = 0;
+  double phase_ = 0;   // 0 to 1 through one period
+  double hertz_ = 0;   // the frequency sounding, kept while the level falls
+  int gain_ = 0;       // 0 to rampSamples_
+};
+
+}  // namespace quib
