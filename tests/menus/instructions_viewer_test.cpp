@@ -97,6 +97,8 @@ TEST_F(InstructionsViewer, PagesStopAtTheFirstAndLastPage) {
       {{kPageDown, kUp, kPageUp}, 1},               // from 21
       {{kPageDown, kPageDown, kUp, kPageUp}, 21},   // from 42
       {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageDown}, 73},  // from 52
+      {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageDown}, 73},  // 53
+      {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageUp}, 32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
