@@ -35,10 +35,10 @@ void drawHoleEndWindow(Game& game) {
   game.windows.CWINDOW(10, 8, 14, 32, 1, 0, 2, 0, 0, 0, "", game.state.snowFlag);
 }
 
-// Each tone starts when the one before has ended, so one tick apart.
-void sweep(Pc& pc, std::int16_t from, std::int16_t to, std::int16_t step, double ticks) {
-  for (std::int16_t hertz = from; step > 0 ? hertz <= to : hertz >= to; hertz = static_cast<std::int16_t>(hertz + step)) {
-    pc.TONE(hertz, ticks);
+// A run of short tones `step` hertz apart, one a timer tick.
+void sweep(Pc& pc, std::int16_t from, std::int16_t step, int tones, double ticks) {
+  for (int i = 0; i < tones; ++i) {
+    pc.TONE(static_cast<std::int16_t>(from + i * step), ticks);
     pc.WAITTICKS(1);
   }
 }
@@ -102,7 +102,7 @@ Flow holeSetUp(Game& game) {
 Flow timeLimitEnd(Game& game) {
   Pc& pc = game.pc;
   if (game.state.soundFlag == 0) {
-    sweep(pc, 1000, 100, -20, 0.2);
+    sweep(pc, 1000, -20, 46, 0.2);  // down to 100 Hz
   } else {
     pc.WAITSECONDS(1);
   }
@@ -126,7 +126,7 @@ Flow holeEnd(Game& game) {
   // starts the clock again from there.
   state.holeReferenceTime = state.lastClockReading;
   ELAPSED(state.courseStartTime, state.holeReferenceTime, state.courseTotal);
-  if (state.soundFlag == 0) sweep(pc, 100, 800, 20, 0.3);
+  if (state.soundFlag == 0) sweep(pc, 100, 20, 36, 0.3);  // up to 800 Hz
   if (state.endOfCourseIndex == 0) state.endOfCourseIndex = 7;
   if (state.holeIndex == state.endOfCourseIndex) return Flow::CourseEnd;
 

@@ -11,13 +11,10 @@ void drawMazeOrder(Game& game) {
   // Every draw, a discarded one too, reseeds from the clock first. The reseed
   // keeps the generator's low bits, so draws within one clock second differ
   // and the order fills up.
-  for (std::size_t count = 1; count < 12;) {
+  for (std::ptrdiff_t count = 1; count < 12;) {
     const std::int16_t maze = clockDraw(game.pc, 12);
     const auto filled = order.begin() + 1;
-    if (std::find(filled, filled + static_cast<std::ptrdiff_t>(count), maze) != filled + static_cast<std::ptrdiff_t>(count)) {
-      continue;
-    }
-    order[++count] = maze;
+    if (std::find(filled, filled + count, maze) == filled + count) order[static_cast<std::size_t>(++count)] = maze;
   }
 }
 

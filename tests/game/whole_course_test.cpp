@@ -35,7 +35,10 @@ TEST(WholeCourse, SixHolesThatAllRunOutOfTimeMakeFortyEightMinutes) {
   // Every key comes twenty minutes after the one before: the game is then
   // long waiting for it, and no key arrives while a hole is played.
   Nanos at = 0;
-  const auto press = [&](std::uint8_t code, std::uint8_t scan = 0) { m.platform.press(code, scan, at += 20 * kMinute); };
+  const auto press = [&](std::uint8_t code, std::uint8_t scan = 0) {
+    at += 20 * kMinute;
+    m.platform.press(code, scan, at);
+  };
   press('G', 34);  // leaves the instructions
   press('1');      // six random mazes
   press(' ');      // "Press Any Key to Begin", hole 1
