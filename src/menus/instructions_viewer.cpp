@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kPageLines = 21;
 constexpr int kLastFirstLine = kInstructionLines - kPageLines + 1;  // 73: lines 73-93 fill the last page
+constexpr int kWholePageDownBelow = kLastFirstLine - kPageLines + 1;  // 53: from there a page down would pass 73
 
 // The keys of the viewer, matched on character and scan code together.
 constexpr std::uint8_t kScanUp = 72;
@@ -72,7 +73,7 @@ void instructionsViewer(Game& game, const Sprite& ball, const Sprite& pusher, co
       firstLine = firstLine > kPageLines ? firstLine - kPageLines : 1;
       drawPage(game, firstLine);
     } else if (isKey(key, 0, kScanPageDown)) {
-      firstLine = firstLine < kLastFirstLine - kPageLines + 1 ? firstLine + kPageLines : kLastFirstLine;
+      firstLine = firstLine < kWholePageDownBelow ? firstLine + kPageLines : kLastFirstLine;
       drawPage(game, firstLine);
     } else if (isLetter(key, 'G', kScanG)) {
       return;

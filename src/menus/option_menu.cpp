@@ -18,8 +18,9 @@ std::string readMenuKey(Pc& pc) {
   return key;
 }
 
-// Each page replaces the one before in the same box, after a short pause that
-// lets the key of the main page be let go.
+// Each page replaces the main page in the same box, after a short pause and a
+// flush, so that the repeats of a key held down on the main page are not
+// taken as the page's answer.
 void openPage(Game& game) {
   game.pc.WAITTICKS(3);
   game.pc.FLUSHKEYS();
@@ -85,16 +86,17 @@ void optionMenu(Game& game) {
   printMenuLine(game, "2 = SNOW SUPPRESSION", 15, 10);
   printMenuLine(game, "3 = ABORT BACK TO GAME", 16, 10);
 
-  for (bool open = true; open;) {
+  for (;;) {
     const std::string key = readMenuKey(game.pc);
     if (key == "1") {
       speedPage(game);
-    } else if (key == "2") {
-      snowPage(game);
-    } else if (key != "3") {
-      continue;
+      break;
     }
-    open = false;
+    if (key == "2") {
+      snowPage(game);
+      break;
+    }
+    if (key == "3") break;
   }
 
   // A snow setting just chosen already paces this copy.
