@@ -50,8 +50,7 @@ class Layout {
                snow_);
   }
   void print(const std::string& text, int row, int column, std::int16_t foreground, std::int16_t background) const {
-    pc_.GPRINT(text, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column), foreground, background,
-               snow_);
+    pc_.GPRINT(text, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column), foreground, background, snow_);
   }
   // One character in each of the rows, the top row first.
   void column(char code, int top, int bottom, int column) const {
@@ -104,9 +103,8 @@ void maze2(const Layout& m) {
 // Three nested rings cut from solid boxes, with openings and stubs.
 void maze3(const Layout& m, Windows& windows) {
   const auto box = [&](int top, int left, int bottom, int right, std::int16_t background) {
-    windows.CWINDOW(static_cast<std::int16_t>(top), static_cast<std::int16_t>(left),
-                    static_cast<std::int16_t>(bottom), static_cast<std::int16_t>(right), 0, 1, background, 0, 0, 0,
-                    "", m.snow());
+    windows.CWINDOW(static_cast<std::int16_t>(top), static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom),
+                    static_cast<std::int16_t>(right), 0, 1, background, 0, 0, 0, "", m.snow());
   };
   box(5, 5, 18, 33, 2);
   box(6, 6, 17, 32, 0);
@@ -200,15 +198,15 @@ void maze8(const Layout& m) {
 
 // Sixteen diamonds on a grid.
 void maze9(const Layout& m) {
-  const std::string line = std::string(1, kDiamond) + run(' ', 8) + kDiamond + run(' ', 8) + kDiamond +
-                           run(' ', 7) + kDiamond;
+  const std::string line =
+      std::string(1, kDiamond) + run(' ', 8) + kDiamond + run(' ', 8) + kDiamond + run(' ', 7) + kDiamond;
   for (const int row : {6, 9, 12, 15}) m.print(line, row, 7);
 }
 
 // Five rows of small blocks and notches.
 void maze10(const Layout& m) {
-  const std::string group = std::string(1, kFull) + kLower + run(' ', 3) + kLower + kLower + run(' ', 3) + kLower +
-                            kFull;
+  const std::string group =
+      std::string(1, kFull) + kLower + run(' ', 3) + kLower + kLower + run(' ', 3) + kLower + kFull;
   for (const int row : {2, 7, 12, 17, 22}) m.print(group + group + group, row, 3);
 }
 

@@ -9,8 +9,8 @@
 
 #include "host/glyphs.h"
 #include "host/random.h"
-#include "mazes/maze.h"
 #include "maze_pictures.h"
+#include "mazes/maze.h"
 #include "support/test_machine.h"
 #include "widgets/windows.h"
 
@@ -124,8 +124,8 @@ std::vector<bool> outlinesOf(int maze) {
         fits = got == want || (shown != '.' && got == 2 && onOutline);
       }
       if (!fits) {
-        return ::testing::AssertionFailure() << "cell (" << row << ", " << column << ") '" << shown << "': pixel ("
-                                             << x << ", " << y << ") is " << got;
+        return ::testing::AssertionFailure() << "cell (" << row << ", " << column << ") '" << shown << "': pixel (" << x
+                                             << ", " << y << ") is " << got;
       }
     }
   }
@@ -307,18 +307,22 @@ TEST_F(MazeDrawing, Maze4LeftHalfReplacesTheLowerHalfWallAtRow14) {
 TEST_F(MazeDrawing, Maze4BowlHangsUnderItsCentreFourPixelsThick) {
   draw(4);
   // Straight below the centre: the bottoms of the four radii, y 80 + 22 to 80 + 25.
-  for (int y = 80; y < 112; ++y) EXPECT_EQ(pc.GETPIXEL(100, static_cast<std::int16_t>(y)), y >= 102 && y <= 105 ? 2 : 0) << y;
+  for (int y = 80; y < 112; ++y)
+    EXPECT_EQ(pc.GETPIXEL(100, static_cast<std::int16_t>(y)), y >= 102 && y <= 105 ? 2 : 0) << y;
   // On the centre line only the right ends stand, x 100 + 27 to 101 + 30.
-  for (int x = 0; x < 320; ++x) EXPECT_EQ(pc.GETPIXEL(static_cast<std::int16_t>(x), 80), x >= 127 && x <= 131 ? 2 : 0) << x;
+  for (int x = 0; x < 320; ++x)
+    EXPECT_EQ(pc.GETPIXEL(static_cast<std::int16_t>(x), 80), x >= 127 && x <= 131 ? 2 : 0) << x;
   // Above it the ring is open.
   for (int y = 60; y < 80; ++y) {
-    for (int x = 64; x < 128; ++x) EXPECT_EQ(pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)), 0);
+    for (int x = 64; x < 128; ++x)
+      EXPECT_EQ(pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)), 0);
   }
   // The left end starts a little below the centre line, at the outer radius.
   for (int x = 64; x < 100; ++x) EXPECT_EQ(pc.GETPIXEL(static_cast<std::int16_t>(x), 81), 0) << x;
   int leftEnd = 0;
   for (int y = 82; y <= 86; ++y) {
-    for (int x = 68; x <= 72; ++x) leftEnd += pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 2;
+    for (int x = 68; x <= 72; ++x)
+      leftEnd += pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 2;
   }
   EXPECT_GT(leftEnd, 0);
 }

@@ -11,6 +11,7 @@ namespace quib::testing {
 // an ellipse outline crosses. Maze 7 is shown before its openings are cut.
 using MazePicture = std::array<std::string_view, 22>;
 
+// clang-format off
 inline constexpr std::array<MazePicture, 12> kMazePictures{{
     // Maze 1
     {{
@@ -313,5 +314,6 @@ inline constexpr std::array<MazePicture, 12> kMazePictures{{
         "........................................",
     }},
 }};
+// clang-format on
 
 }  // namespace quib::testing
