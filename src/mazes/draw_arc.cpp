@@ -65,7 +65,8 @@ std::vector<Offset> quarter(int a, int b) {
   return points;
 }
 
-// The whole outline, counter-clockwise from angle 0, each pixel once.
+// The whole outline, counter-clockwise from angle 0, each pixel once; just
+// the centre when the radius is nothing.
 std::vector<Offset> outline(int radius) {
   const int a = radius;
   const int b = verticalSemiAxis(radius);
@@ -87,6 +88,7 @@ std::vector<Offset> outline(int radius) {
   for (std::size_t i = 0; i < n; ++i) {
     const Offset& before = thin.empty() ? loop[n - 1] : thin.back();
     const Offset& after = loop[(i + 1) % n];
+    // The four pixels round a radius of 1 all touch; they stay.
     if (n > 4 && touching(before, after)) continue;
     thin.push_back(loop[i]);
   }
@@ -115,10 +117,12 @@ void DRAWARC(Pc& pc, std::int16_t centreX, std::int16_t centreY, std::int16_t ra
 
 void DRAWARC(Pc& pc, std::int16_t centreX, std::int16_t centreY, std::int16_t radius, std::int16_t colour, float start,
              float end) {
+  // An ellipse with no size is its centre, whatever the angles.
   if (radius <= 0) {
-    plot(pc, centreX, centreY, Offset{}, colour);
+    DRAWARC(pc, centreX, centreY, radius, colour);
     return;
   }
+  // Angles are taken modulo a full turn.
   const double from = normalised(start);
   const double to = normalised(end);
   for (const Offset& p : outline(radius)) {

@@ -205,6 +205,11 @@ TEST_F(Arcs, OnlyOutlinePixelsChangeAndRedrawingInColour0ErasesThem) {
   EXPECT_EQ(pixelsOf(2).size(), 0u);
 }
 
+TEST_F(Arcs, ARadiusOfNothingIsItsCentrePixel) {
+  EXPECT_EQ(ellipse(50, 60, 0).pixels(), (std::set<Pixel>{{50, 60}}));
+  EXPECT_EQ(arc(50, 60, 0, 1.0f, 2.0f).pixels(), (std::set<Pixel>{{50, 60}}));
+}
+
 // Angle 0 points right and angles grow counter-clockwise on the screen.
 TEST_F(Arcs, ArcFromZeroToAQuarterTurnIsTheUpperRightQuarter) {
   const Shape outline = ellipse(160, 100, 50);
