@@ -149,7 +149,7 @@ TEST_P(MazePictures, EveryCellOfRowsOneToTwentyTwoIsWhatThePictureShows) {
       const char shown = picture[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
       const ::testing::AssertionResult match = cellMatches(pc, outline, row, column, shown);
       if (shown == '+') {
-        // The crossed cells are a guide drawn from the old outlines, whose
+        // The crossed cells are only a guide, charted from outlines whose
         // pixels differ here and there from these.
         ++guides;
         crossed += static_cast<bool>(match);
