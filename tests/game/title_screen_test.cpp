@@ -48,8 +48,8 @@ TEST(Banner, EachLetterIsABlockOfCellsForTheBitsOfItsGlyph) {
   BANNER(pc, "QuibRoll", "", 5, 5, kWhiteOnBlue);
   expectBannerScreen(pc.textMemory());
   // The top of the Q, drawn by hand: .#####.. from column 5.
-  EXPECT_EQ(testing::textRow(pc.textMemory(), 5, 5, 8), " \xDB\xDB\xDB\xDB\xDB  ");
-  EXPECT_EQ(testing::textRow(pc.textMemory(), 12, 5, 8), "    \xDB\xDB\xDB ");
+  EXPECT_EQ(testing::scores::textRow(pc.textMemory(), 5, 5, 8), " \xDB\xDB\xDB\xDB\xDB  ");
+  EXPECT_EQ(testing::scores::textRow(pc.textMemory(), 12, 5, 8), "    \xDB\xDB\xDB ");
 }
 
 TEST(Banner, CellsOfUnsetBitsAreNotTouchedAndTheFillIsTheFirstCharacter) {
@@ -82,7 +82,7 @@ struct TitleRun {
   }
   const TextScreen& at(Nanos t) const { return screens.at(t); }
 
-  testing::WatchedMachine machine;
+  testing::scores::WatchedMachine machine;
   Game game{machine.pc};
   std::map<Nanos, TextScreen> screens;
 };
@@ -99,14 +99,14 @@ TEST(TitleScreen, TheBannerStandsAloneForTwoSeconds) {
 
 TEST(TitleScreen, TheCreditLineIsTypedOneLetterATick) {
   TitleRun run;
-  const std::string credit = testing::textRow(run.at(tickBoundary(kTypingStarts + 50)), 20, 21, 50);
+  const std::string credit = testing::scores::textRow(run.at(tickBoundary(kTypingStarts + 50)), 20, 21, 50);
   EXPECT_NE(credit.front(), ' ');
   EXPECT_NE(credit.back(), ' ');
   EXPECT_NE(credit.find("QuibRoll"), std::string::npos);
   EXPECT_NE(credit.find("1.0"), std::string::npos);
   for (int k = 0; k <= 50; ++k) {
     const TextScreen& screen = run.at(tickBoundary(kTypingStarts + k));
-    EXPECT_EQ(testing::textRow(screen, 20, 1, 80),
+    EXPECT_EQ(testing::scores::textRow(screen, 20, 1, 80),
               std::string(20, ' ') + credit.substr(0, static_cast<std::size_t>(k)) +
                   std::string(static_cast<std::size_t>(60 - k), ' '))
         << k;

@@ -16,7 +16,7 @@ std::string record(const std::string& initials, const std::string& time, int maz
 
 class BestScoresFileTest : public ::testing::Test {
  protected:
-  void plant(const std::string& bytes) { testing::plantFile(machine.directory / "QUIBROLL.DAT", bytes); }
+  void plant(const std::string& bytes) { testing::scores::plantFile(machine.directory / "QUIBROLL.DAT", bytes); }
   const BestScore& slot(int k) const { return game.state.bestScores[static_cast<std::size_t>(k)]; }
 
   testing::TestMachine machine;

@@ -29,7 +29,7 @@ struct Entry {
     game.state.soundFlag = soundFlag;
     game.state.snowFlag = -1;
     machine.platform.onKeyWait = [this](Pc& pc) {
-      cellsAtEachWait.push_back(testing::playText(pc, 13, 34, 3, 3, 0));
+      cellsAtEachWait.push_back(testing::scores::playText(pc, 13, 34, 3, 3, 0));
       waitsAt.push_back(pc.now());
     };
   }
@@ -45,7 +45,7 @@ struct Entry {
     return hertz;
   }
 
-  testing::WatchedMachine machine;
+  testing::scores::WatchedMachine machine;
   Game game{machine.pc};
   std::vector<std::string> cellsAtEachWait;
   std::vector<Nanos> waitsAt;
@@ -74,7 +74,7 @@ TEST(InitialsEntry, ThreeLettersAreTakenAndBackspaceStartsAgain) {
     EXPECT_EQ(entry.game.state.initialsCount, 3);
     EXPECT_EQ(entry.toneHertz(), std::vector<int>(static_cast<std::size_t>(c.backspaceTones), 100));
     for (const Tone& t : entry.machine.platform.tones) EXPECT_EQ(t.length, ticksToNanos(0.5));
-    EXPECT_EQ(testing::playText(entry.machine.pc, 13, 34, 3, 3, 0), c.initials);
+    EXPECT_EQ(testing::scores::playText(entry.machine.pc, 13, 34, 3, 3, 0), c.initials);
     EXPECT_TRUE(entry.machine.platform.queued.empty());
   }
 }
@@ -101,7 +101,7 @@ TEST(InitialsEntry, TheAnnouncementFlashesWithRisingTonesAndFlushesTheKeyboard) 
   EXPECT_EQ(entry.game.state.initials, "ABC");
   EXPECT_EQ(entry.toneHertz(), (std::vector<int>{200, 400, 600, 800, 1000}));
   for (const Tone& t : entry.machine.platform.tones) EXPECT_EQ(t.length, ticksToNanos(1));
-  EXPECT_EQ(testing::playText(entry.machine.pc, 13, 5, 29, 3, 2), "YOU'RE IN TOP 5 !  INITIALS  ");
+  EXPECT_EQ(testing::scores::playText(entry.machine.pc, 13, 5, 29, 3, 2), "YOU'RE IN TOP 5 !  INITIALS  ");
 }
 
 TEST(InitialsEntry, TheAnnouncementTakesFiveFlashesOfFourTicksAndIsSilentWithTheSoundsOff) {

@@ -10,7 +10,7 @@
 #include "host/pc.h"
 #include "support/test_machine.h"
 
-namespace quib::testing {
+namespace quib::testing::scores {
 
 // The character painted into a play-screen cell in exactly these colours, or
 // '?' when the cell holds no glyph in them. Blank cells read as blanks.
@@ -82,4 +82,4 @@ inline void plantFile(const std::filesystem::path& path, const std::string& byte
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-}  // namespace quib::testing
+}  // namespace quib::testing::scores
