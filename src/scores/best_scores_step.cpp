@@ -25,7 +25,9 @@ BestScore& slot(GameState& state, int k) { return state.bestScores[static_cast<s
 
 // h:mm:ss read as the number hmmss, the colons dropped. A time of another
 // form is read as it comes: the characters at those places up to the first
-// that is not a digit, blanks passed over, no digits at all giving 0.
+// that is not a digit, blanks passed over, no digits at all giving 0. The
+// value is held wider than 16 bits, so that a time past 3:27:59 from an
+// edited file compares as the larger instead of wrapping round to a negative.
 std::int32_t hmmssValue(std::string time) {
   STRIP(time);
   if (time == kEmptyTime) time = kBeatenByAny;
