@@ -1,6 +1,7 @@
 // The command line, the choice of platform, and the one place where a run's
 // end or a fatal error becomes the exit status.
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
     return end.status;
   } catch (const FatalError& error) {
     printError(error.what());
+    return 1;
+  } catch (const std::exception& error) {
+    printError(std::string("quibroll: ") + error.what());
     return 1;
   }
 }

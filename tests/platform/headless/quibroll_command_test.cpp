@@ -104,6 +104,13 @@ TEST_F(QuibrollCommand, AHeadlessRunCarriesOutTheScriptAndEndsAtQuit) {
   EXPECT_EQ(contentsOf(directory / "start.png").substr(1, 3), "PNG");
 }
 
+TEST_F(QuibrollCommand, AHeadlessRunWithNothingLeftToDoEndsByItself) {
+  write("run.txt", "key Enter\n");
+  const Outcome ran = run("--headless --script run.txt");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+}
+
 TEST_F(QuibrollCommand, AShotThatCannotBeWrittenEndsTheRunWithStatusOne) {
   write("run.txt", "shot no/such/dir/a.png\nquit\n");
   const Outcome failed = run("--headless --script run.txt");
