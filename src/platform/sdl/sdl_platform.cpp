@@ -17,6 +17,7 @@
 #include "platform/headless/script_player.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/pacer.h"
+#include "platform/sdl/screen_snapshot.h"
 #include "platform/sdl/screen_view.h"
 #include "platform/sdl/session_recorder.h"
 #include "platform/sdl/speaker.h"
@@ -50,13 +51,22 @@ Nanos wallTimeOfDay() {
 }
 
 // Sleeps for `length`, waking early when an event comes (but not in the last
-// two milliseconds, which are slept exactly).
-void sleepFor(Nanos length) {
-  if (length >= 2 * kMillisecond) {
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(length / kMillisecond) - 1);
-  } else if (length > 0) {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(length));
-  }
+// two milliseconds, which are slept exactly). True when woken by an event.
+bool sleepFor(Nanos length) {
+  if (length >= 2 * kMillisecond) return SDL_WaitEventTimeout(nullptr, static_cast<int>(length / kMillisecond) - 1) != 0;
+  if (length > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(length));
+  return false;
+}
+
+// SDL falls back to its drivers without a screen when it finds no window
+// system; those count as a display only when asked for by name.
+bool displayless(std::string driver) {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver != "offscreen" && driver != "dummy") return false;
+  if (asked == nullptr) return true;
+  std::string wanted = asked;
+  for (char& c : wanted) c = static_cast<char>(SDL_tolower(c));
+  return wanted.find(driver) == std::string::npos;
 }
 
 // The SDL library for the life of the window.
@@ -66,6 +76,11 @@ struct SdlLibrary {
       const std::string error = SDL_GetError();
       SDL_Quit();
       throw FatalError("quibroll: no display: " + error);
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || displayless(driver)) {
+      SDL_Quit();
+      throw FatalError("quibroll: no display: no window system found (is DISPLAY or WAYLAND_DISPLAY set?)");
     }
   }
   ~SdlLibrary() { SDL_Quit(); }
@@ -111,7 +126,7 @@ struct SdlPlatform::Impl {
   Nanos lastSyncTime = -1;
   bool framePending = true;  // the game may have drawn since the last present
   bool dirty = true;         // the window needs drawing whatever the picture
-  Picture shown;
+  ScreenSnapshot shown;  // what the window shows
 };
 
 Pacer& SdlPlatform::Impl::pacerFrom(Nanos wall, Nanos emulated) {
@@ -134,12 +149,19 @@ void SdlPlatform::Impl::sync(Pc& pc) {
   lastSyncTime = target;
   if (!moved && wall - lastPump < kPumpInterval) return;
 
+  // Once the time has come the game goes on at once: what the window has to
+  // do is done before sleeping, or at the next call.
   Nanos sleep = pace.sleepBefore(wall, target);
-  if (wall - lastPump >= kPumpInterval) service(pc, wall);
-  while (sleep > 0) {
-    sleepFor(std::min(sleep, std::max<Nanos>(untilPresent(wall), kMillisecond)));
+  bool woken = false;
+  for (;;) {
+    if (woken || wall - lastPump >= kPumpInterval) {
+      service(pc, wall);
+      wall = wallNow();
+      sleep = pace.wallFor(target) - wall;
+    }
+    if (sleep <= 0) return;
+    woken = sleepFor(std::min(sleep, std::max<Nanos>(untilPresent(wall), kMillisecond)));
     wall = wallNow();
-    service(pc, wall);
     sleep = pace.wallFor(target) - wall;
   }
 }
@@ -189,7 +211,10 @@ void SdlPlatform::Impl::pumpEvents(Pc& pc) {
         break;
       case SDL_KEYDOWN: {
         const KeyEffect effect = mapSdlKey(event.key.keysym);
-        if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) view.toggleFullScreen();
+        if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) {
+          view.toggleFullScreen();
+          dirty = framePending = true;
+        }
         if (effect.kind == KeyEffect::Kind::PcKey) deliver(pc, effect.key);
         break;
       }
@@ -200,12 +225,11 @@ void SdlPlatform::Impl::pumpEvents(Pc& pc) {
 }
 
 void SdlPlatform::Impl::present(const Pc& pc, Nanos wall) {
-  Picture picture = renderScreen(pc);
   framePending = false;
   lastPresent = wall;
-  if (!dirty && picture.width == shown.width && picture.height == shown.height && picture.rgb == shown.rgb) return;
-  view.show(picture);
-  shown = std::move(picture);
+  if (!dirty && shown.matches(pc)) return;
+  view.show(renderScreen(pc));
+  shown.take(pc);
   dirty = false;
 }
 

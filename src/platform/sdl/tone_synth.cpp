@@ -24,21 +24,21 @@ std::int64_t ToneSynth::samplesIn(Nanos length) const {
 void ToneSynth::add(const Tone& tone) {
   if (tone.length <= 0) return;
   std::int64_t first = anchorSample_ + samplesIn(tone.start - anchorTime_);
+  // A tone whose place has been rendered already (the sound device's clock
+  // runs a little faster than the wall clock) or lies too far ahead starts a
+  // new run with a fresh lead, rather than losing its beginning and leaving
+  // the tones after it short of time as well.
   const bool running = runEnd_ + lead_ >= position_;
-  if (!running || first > position_ + lead_ + samplesIn(kMaxLead)) {
+  if (!running || first < position_ || first > position_ + lead_ + samplesIn(kMaxLead)) {
     first = position_ + lead_;
     anchorSample_ = first;
     anchorTime_ = tone.start;
   }
-  const std::int64_t end = first + samplesIn(tone.length);
-  // A tone that comes too late for its place loses its beginning, not its end,
-  // so that the tones after it stay where they belong.
-  first = std::max({first, position_, runEnd_});
-  if (end <= first) return;
-  runEnd_ = end;
+  first = std::max(first, runEnd_);
+  runEnd_ = first + samplesIn(tone.length);
   // The PC's speaker cannot sound what the samples cannot carry: such a tone rests.
   const bool audible = tone.hertz > 0 && 2 * tone.hertz < rate_;
-  queue_.push_back(Scheduled{audible ? static_cast<double>(tone.hertz) : 0.0, first, end});
+  queue_.push_back(Scheduled{audible ? static_cast<double>(tone.hertz) : 0.0, first, runEnd_});
 }
 
 void ToneSynth::render(std::span<std::int16_t> out) {
