@@ -10,7 +10,9 @@ constexpr std::size_t kTimeLength = 8;
 // Two characters read as a number, each counted from "0"; nothing checks
 // that they are digits.
 std::int16_t field(std::string_view time, std::size_t at) {
-  const auto digit = [&](std::size_t i) { return static_cast<std::int16_t>(static_cast<unsigned char>(time[i]) - '0'); };
+  const auto digit = [&](std::size_t i) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(time[i]) - '0');
+  };
   return static_cast<std::int16_t>(10 * digit(at) + digit(at + 1));
 }
 

@@ -15,9 +15,9 @@ std::string blanks(int count) { return std::string(static_cast<std::size_t>(std:
 
 }  // namespace
 
-void Windows::CWINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
-                      std::int16_t style, std::int16_t foreground, std::int16_t background, std::int16_t explode,
-                      std::int16_t shadow, std::int16_t titleColour, std::string_view title, std::int16_t snow) {
+void Windows::CWINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::int16_t style,
+                      std::int16_t foreground, std::int16_t background, std::int16_t explode, std::int16_t shadow,
+                      std::int16_t titleColour, std::string_view title, std::int16_t snow) {
   pc_.CURSOROFF();
   // The shadow is made of blanks, so its colour is only their foreground and
   // never shows: the shadow always paints colour 0.

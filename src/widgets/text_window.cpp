@@ -17,10 +17,9 @@ std::string shades(int count) { return std::string(static_cast<std::size_t>(std:
 
 }  // namespace
 
-void Windows::WINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right,
-                     std::int16_t style, std::int16_t foreground, std::int16_t background, std::int16_t explode,
-                     std::int16_t shadow, std::int16_t titleColour, std::string_view title, std::int16_t page,
-                     std::int16_t snow) {
+void Windows::WINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::int16_t style,
+                     std::int16_t foreground, std::int16_t background, std::int16_t explode, std::int16_t shadow,
+                     std::int16_t titleColour, std::string_view title, std::int16_t page, std::int16_t snow) {
   bool titleShown = false;
   pc_.CURSOROFF();
   if (!isFrameStyle(style)) style = 0;
@@ -48,7 +47,8 @@ void Windows::WINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, s
       for (int row = box.top; row <= box.bottom + 1; ++row) {
         TPRINTATTR(pc_, shades(2), cell(row), cell(box.left - 3), shadowAttribute_, page, snow);
       }
-      // One column shorter than the play screen's shadow, as it always was.
+      // The bottom strip stops one column short of the play screen's; the game's
+      // text windows have always drawn it so.
       TPRINTATTR(pc_, shades(box.right - box.left + 3), cell(box.bottom + 2), cell(box.left - 3), shadowAttribute_,
                  page, snow);
       return;
@@ -59,8 +59,8 @@ void Windows::WINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, s
     if (shadow == -1) shadowAttribute_ = 0;
     FILLATTR(pc_, cell(box.top), cell(box.left - 3), cell(box.bottom + 1), cell(box.left - 2), shadowAttribute_, page,
              snow);
-    FILLATTR(pc_, cell(box.bottom + 2), cell(box.left - 3), cell(box.bottom + 2), cell(box.right - 1),
-             shadowAttribute_, page, snow);
+    FILLATTR(pc_, cell(box.bottom + 2), cell(box.left - 3), cell(box.bottom + 2), cell(box.right - 1), shadowAttribute_,
+             page, snow);
   });
 }
 

@@ -8,6 +8,8 @@
 namespace quib {
 namespace {
 
+using std::string_literals::operator""s;
+
 struct ElapsedCase {
   std::string earlier, later, result;
 };
@@ -61,13 +63,13 @@ TEST(TimeDiff, WritesIntoTheResultItIsGiven) {
 
 TEST(Strip, BlanksAndControlCharactersLeaveBothEnds) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {" ", " "},    // a single character is left alone, even a blank
+      {" ", " "},  // a single character is left alone, even a blank
       {"\t", "\t"},
       {"  ", ""},
       {" 1:23:45 ", "1:23:45"},
       {"\tAB", "AB"},
       {"AB\r\n", "AB"},
-      {"\xFF" "AB", "\xFF" "AB"},  // codes above 127 are not blanks
+      {"\xFF"s + "AB", "\xFF"s + "AB"},  // codes above 127 are not blanks
       {"AB\xFF", "AB\xFF"},
       {std::string("\0 X\x1F", 4), "X"},
       {"A B", "A B"},
@@ -93,7 +95,7 @@ TEST(TrimEnds, FlagsPickTheEndsAndTheKeptPartMovesToTheFront) {
       {"  AB  ", 3, "ABAB  ", 2},  // the rest of the storage is left as it was
       {"  AB  ", 1, "AB    ", 4},  // leading end only: "AB  " moves to the front
       {"  AB  ", 2, "  AB  ", 4},  // trailing end only: nothing moves
-      {"  AB  ", 0, "  AB  ", 6},
+      {"  AB  ", 0, "  AB  ", 6},  // neither end: all of it is kept
       {"    ", 3, "    ", 0},
       {"    ", 1, "    ", 0},
       {"", 3, "", 0},
