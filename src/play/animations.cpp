@@ -4,8 +4,10 @@
 #include "play/animations.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/game.h"
 #include "mazes/maze.h"
