@@ -28,25 +28,20 @@ constexpr Nanos kMinute = 60 * kSecond;
 
 // A game just past its restart entry: the maze order drawn, the images
 // loaded, the play screen up, no snow suppression.
+void setUpGame(Game& game) {
+  game.pc.PLAYSCREEN();
+  game.state.snowFlag = -1;
+  game.state.firstHoleMarker = 1;
+  loadSpriteImages(game.state);
+  drawMazeOrder(game);
+}
+
 class Course : public ::testing::Test {
  protected:
-  Course() {
-    m.pc.PLAYSCREEN();
-    state.snowFlag = -1;
-    state.firstHoleMarker = 1;
-    loadSpriteImages(state);
-    drawMazeOrder(game);
-  }
+  Course() { setUpGame(game); }
 
   // A key that the game finds after waiting `wait` for it.
   void pressAfter(Nanos wait, char key = 'x') { m.platform.press(key, m.pc.now() + wait); }
-
-  // The hole is played for `play`: the clock runs, and the play loop's last
-  // reading is taken at its end.
-  void play(Nanos playTime) {
-    m.pc.advanceTo(m.pc.now() + playTime);
-    state.lastClockReading = m.pc.READCLOCK();
-  }
 
   std::vector<int> toneHertz() const {
     std::vector<int> hertz;
@@ -96,12 +91,8 @@ TEST(CourseLength, SixHolesOrTwelveEachADifferentMaze) {
       const std::string message = playText(pc, 11, 10, 22, 3, 2);
       if (message.find("COMPLETE") != std::string::npos) messages.push_back(message);
     };
-    m.pc.PLAYSCREEN();
-    game.state.snowFlag = -1;
+    setUpGame(game);
     game.state.soundFlag = 1;
-    game.state.firstHoleMarker = 1;
-    loadSpriteImages(game.state);
-    drawMazeOrder(game);
     m.platform.press(c.choice);
     Flow next = firstHoleSetUp(game);
     std::vector<std::int16_t> played;
@@ -318,8 +309,7 @@ TEST_F(Course, TheLastHoleLeadsStraightToTheCourseEnd) {
 // ---------------------------------------------------------------------------
 // The clock scheme
 
-// Plays two holes of `playTime` each, waiting a minute at every prompt, and
-// gives the course total after them.
+// Two holes of the same play time, with a minute's wait at every prompt.
 TEST_F(Course, WaitsAtThePromptsAddNothingAndAnExpiredHoleAddsEightMinutes) {
   struct Case {
     Nanos playTime;
@@ -329,11 +319,7 @@ TEST_F(Course, WaitsAtThePromptsAddNothingAndAnExpiredHoleAddsEightMinutes) {
   for (const Case c : {Case{2 * kMinute + 5 * kSecond, false, "00:04:10"}, Case{8 * kMinute, true, "00:16:00"}}) {
     TestMachine machine;
     Game g(machine.pc);
-    machine.pc.PLAYSCREEN();
-    g.state.snowFlag = -1;
-    g.state.firstHoleMarker = 1;
-    loadSpriteImages(g.state);
-    drawMazeOrder(g);
+    setUpGame(g);
     machine.platform.press('1');
     Flow next = firstHoleSetUp(g);
     for (int hole = 1; hole <= 2; ++hole) {

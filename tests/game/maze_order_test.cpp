@@ -65,11 +65,15 @@ TEST(MazeOrder, ReseedsFromTheClockSecondsBeforeEveryDraw) {
   EXPECT_NE(slots(otherGame.state), expected) << "the order should follow the clock's seconds";
 }
 
-TEST(ClockDraw, GivesOneToNAndFollowsTheClockSeconds) {
-  // Seeded alike, two draws at different clock seconds: the seed decides.
+TEST(ClockDraw, GivesOneToNSeededByTheClockSeconds) {
+  // Clocks that differ only in their hundredths draw alike; another second
+  // draws otherwise.
   TestMachine a(10 * 3600 * kSecond + 5 * kSecond);
   TestMachine b(10 * 3600 * kSecond + 5 * kSecond + 400 * kMillisecond);
-  EXPECT_EQ(clockDraw(a.pc, 1000), clockDraw(b.pc, 1000)) << "the hundredths do not count";
+  TestMachine c(10 * 3600 * kSecond + 6 * kSecond);
+  const std::int16_t drawn = clockDraw(a.pc, 1000);
+  EXPECT_EQ(clockDraw(b.pc, 1000), drawn);
+  EXPECT_NE(clockDraw(c.pc, 1000), drawn);
   for (int i = 0; i < 500; ++i) {
     const std::int16_t k = clockDraw(a.pc, 4);
     ASSERT_GE(k, 1);
