@@ -19,7 +19,6 @@ class Speaker {
   Speaker& operator=(const Speaker&) = delete;
 
   void play(const Tone& tone);
-  bool open() const { return device_ != 0; }
 
  private:
   static void fill(void* self, Uint8* stream, int bytes);

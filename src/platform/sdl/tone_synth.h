@@ -24,9 +24,6 @@ class ToneSynth {
   void add(const Tone& tone);
   void render(std::span<std::int16_t> out);
 
-  std::int64_t position() const { return position_; }  // samples rendered so far
-  bool silent() const { return queue_.empty() && gain_ == 0; }
-
  private:
   struct Scheduled {
     double hertz;  // 0 for a rest
@@ -40,7 +37,7 @@ class ToneSynth {
   int lead_;
   int rampSamples_;
   std::deque<Scheduled> queue_;
-  std::int64_t position_ = 0;
+  std::int64_t position_ = 0;  // samples rendered so far
   std::int64_t runEnd_ = INT64_MIN / 2;  // the end of the last tone placed; none yet
   std::int64_t anchorSample_ = 0;
   Nanos anchorTime_ = 0;

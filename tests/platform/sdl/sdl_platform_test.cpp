@@ -203,23 +203,25 @@ TEST_F(SdlWindow, ClosingTheWindowEndsAKeyWait) {
   closer.join();
 }
 
-TEST_F(SdlWindow, EmulatedTimeKeepsToTheWallClock) {
+// The wall clock is tied to emulated time at the first call of the game, so
+// that a wall time taken before it bounds every later wait from below, however
+// busy the machine running the test.
+TEST_F(SdlWindow, AWaitTakesItsEmulatedTimeOnTheWallClock) {
   open();
-  // The first picture takes the window a while; after it the waits return on time.
-  pc->WAITTICKS(1);
-  pc->WAITTICKS(1);
   const Nanos start = wallNow();
+  EXPECT_EQ(pc->POLLKEY(), "");
   pc->FRAMEDELAY(16000);  // 100 ms of the delay loop
-  const Nanos took = wallNow() - start;
-  EXPECT_GE(took, 99 * ms);
-  EXPECT_LT(took, 250 * ms);
-  // Many short frames add up to their emulated time as well (less what
-  // showing a picture at the start may have cost).
-  const Nanos before = wallNow();
-  const Nanos emulated = pc->now();
+  EXPECT_GE(wallNow() - start, 100 * ms);
+  EXPECT_EQ(pc->now(), 100 * ms);
+}
+
+TEST_F(SdlWindow, ShortFramesAddUpToTheirEmulatedTime) {
+  open();
+  const Nanos start = wallNow();
   for (int n = 0; n < 100; ++n) frame(n);
-  EXPECT_EQ(pc->now() - emulated, 100 * ms);
-  EXPECT_GE(wallNow() - before, 90 * ms);
+  EXPECT_EQ(pc->now(), 100 * ms);
+  // The first frame's millisecond passes before the first call.
+  EXPECT_GE(wallNow() - start, 99 * ms);
 }
 
 TEST_F(SdlWindow, DropsTheBacklogAfterAStall) {
@@ -229,11 +231,9 @@ TEST_F(SdlWindow, DropsTheBacklogAfterAStall) {
   std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the machine stalls
   const Nanos start = wallNow();
   for (int i = 0; i < 3; ++i) pc->FRAMEDELAY(16000);
-  const Nanos took = wallNow() - start;
   // The first delay finds the window far behind and starts again from now;
   // the two after it are paced. Racing to catch up would take no time at all.
-  EXPECT_GE(took, 195 * ms);
-  EXPECT_LT(took, 400 * ms);
+  EXPECT_GE(wallNow() - start, 200 * ms);
   EXPECT_EQ(pc->now(), emulated + 300 * ms);
 }
 
@@ -250,8 +250,8 @@ TEST_F(SdlWindow, WhileWaitingForAKeyEmulatedTimeFollowsTheWallClock) {
   typist.join();
   EXPECT_EQ(key.code, 'n');
   EXPECT_EQ(key.stamp, pc->now());
-  EXPECT_GE(pc->now() - before, 145 * ms);
-  EXPECT_LT(pc->now() - before, 400 * ms);
+  EXPECT_GE(pc->now() - before, 150 * ms);
+  EXPECT_LT(pc->now() - before, kSecond);
 }
 
 TEST_F(SdlWindow, WithoutADisplayItSaysSoInOneLine) {

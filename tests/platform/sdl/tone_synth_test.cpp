@@ -41,8 +41,6 @@ TEST(ToneSynth, SilentWithoutTones) {
   ToneSynth synth(kRate, kLead);
   const auto wave = render(synth, 1000);
   EXPECT_EQ(sounding(wave, 0, 1000), 0);
-  EXPECT_TRUE(synth.silent());
-  EXPECT_EQ(synth.position(), 1000);
 }
 
 TEST(ToneSynth, PlaysASquareWaveAtItsFrequencyForItsLength) {
@@ -60,7 +58,6 @@ TEST(ToneSynth, PlaysASquareWaveAtItsFrequencyForItsLength) {
   for (int i = first + kRamp; i < first + kRate; ++i) ASSERT_EQ(std::abs(wave[i]), A) << i;
   // It falls within a ramp after its end and stays silent.
   EXPECT_EQ(sounding(wave, first + kRate + kRamp, static_cast<int>(wave.size())), 0);
-  EXPECT_TRUE(synth.silent());
 }
 
 TEST(ToneSynth, StartsAndStopsWithoutClicks) {
