@@ -53,7 +53,9 @@ Nanos wallTimeOfDay() {
 // Sleeps for `length`, waking early when an event comes (but not in the last
 // two milliseconds, which are slept exactly). True when woken by an event.
 bool sleepFor(Nanos length) {
-  if (length >= 2 * kMillisecond) return SDL_WaitEventTimeout(nullptr, static_cast<int>(length / kMillisecond) - 1) != 0;
+  if (length >= 2 * kMillisecond) {
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(length / kMillisecond) - 1) != 0;
+  }
   if (length > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(length));
   return false;
 }

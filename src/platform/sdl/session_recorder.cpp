@@ -11,7 +11,9 @@ namespace quib {
 
 SessionRecorder::SessionRecorder(const std::filesystem::path& file, Nanos startOfDay) : file_(file) {
   out_ = std::fopen(file.c_str(), "w");
-  if (out_ == nullptr) throw FatalError("quibroll: cannot write the recording " + file.string() + ": " + std::strerror(errno));
+  if (out_ == nullptr) {
+    throw FatalError("quibroll: cannot write the recording " + file.string() + ": " + std::strerror(errno));
+  }
   try {
     write(clockLine(startOfDay));
   } catch (const FatalError&) {
