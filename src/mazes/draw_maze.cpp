@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "host/draw_random.h"
 #include "host/pc.h"
 #include "mazes/maze.h"
 #include "widgets/windows.h"
@@ -240,9 +241,7 @@ void maze12(const Layout& m) {
 }  // namespace
 
 std::int16_t maze7Opening(Pc& pc) {
-  const std::string clock = pc.READCLOCK();
-  pc.SEEDRANDOM(std::stoi(clock.substr(clock.size() - 2)));
-  return static_cast<std::int16_t>(static_cast<int>(pc.RANDOM() * 33.0f) + 2);
+  return static_cast<std::int16_t>(drawRandom(pc, 33) + 2);
 }
 
 void DRAWMAZE(Pc& pc, Windows& windows, std::int16_t maze, std::int16_t snow, MazeStart& start) {

@@ -10,19 +10,12 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "host/draw_random.h"
 #include "mazes/maze.h"
 
 namespace quib {
 
 namespace {
-
-// Every draw is made right after seeding the generator with the clock's
-// seconds; a draw of n is a whole number from 0 to n - 1.
-std::int16_t draw(Pc& pc, std::int16_t n) {
-  const std::string now = pc.READCLOCK();
-  pc.SEEDRANDOM(10 * (now[6] - '0') + (now[7] - '0'));
-  return static_cast<std::int16_t>(static_cast<double>(pc.RANDOM()) * n);
-}
 
 bool within(std::int16_t value, std::int16_t low, std::int16_t high) { return value >= low && value <= high; }
 
@@ -75,7 +68,7 @@ void maze4RingChange(Game& game) {
     return;
   }
   drawRing(game.pc, s.maze4Angle, 0);
-  s.maze4Angle = static_cast<std::int16_t>(draw(game.pc, 13) + 2);
+  s.maze4Angle = static_cast<std::int16_t>(drawRandom(game.pc, 13) + 2);
   drawRing(game.pc, s.maze4Angle, 2);
 }
 
@@ -90,7 +83,7 @@ void maze5Cycle(Game& game) {
 
 void maze5BarrierMove(Game& game) {
   GameState& s = game.state;
-  const std::int16_t next = static_cast<std::int16_t>(draw(game.pc, 4) + 1);
+  const std::int16_t next = static_cast<std::int16_t>(drawRandom(game.pc, 4) + 1);
   // The barrier may come back where it stood, and it is drawn over the ball
   // or the pusher alike; the next frame's redraw brings them back on top.
   drawBarrier(game, s.maze5Phase, " ");
@@ -120,7 +113,7 @@ void maze7BarRebuild(Game& game) {
   const std::string fullWidth(40, ' ');
   for (const std::int16_t row : {1, 6, 11, 16, 21}) pc.GPRINT(fullWidth, row, 1, 1, 2, s.snowFlag);
   for (const std::int16_t row : {6, 11, 16}) {
-    const std::int16_t column = static_cast<std::int16_t>(draw(pc, 33) + 2);
+    const std::int16_t column = static_cast<std::int16_t>(drawRandom(pc, 33) + 2);
     pc.GPRINT("    ", row, column, 2, 0, s.snowFlag);
   }
 }
@@ -139,7 +132,7 @@ void maze8Gate(Game& game) {
 }
 
 void maze12Cycle(Game& game) {
-  if (draw(game.pc, 23) + 1 == 10) maze12BoxChange(game);
+  if (drawRandom(game.pc, 23) + 1 == 10) maze12BoxChange(game);
 }
 
 void maze12BoxChange(Game& game) {
@@ -147,7 +140,7 @@ void maze12BoxChange(Game& game) {
   Pc& pc = game.pc;
   const std::int16_t snow = s.snowFlag;
 
-  const std::int16_t door = static_cast<std::int16_t>(draw(pc, 4) + 1);
+  const std::int16_t door = static_cast<std::int16_t>(drawRandom(pc, 4) + 1);
   const std::string side = repeated(kBlock, 30);
   pc.GPRINT(side, 6, 6, 2, 0, snow);
   pc.GPRINT(side, 17, 6, 2, 0, snow);
@@ -164,7 +157,7 @@ void maze12BoxChange(Game& game) {
 
   // The door and the hole change independently: seven times in ten the hole
   // stays where it is.
-  const std::int16_t jump = static_cast<std::int16_t>(draw(pc, 10) + 1);
+  const std::int16_t jump = static_cast<std::int16_t>(drawRandom(pc, 10) + 1);
   if (jump > 3) return;
   constexpr std::array<Point, 4> kHolePlaces{{{0, 0}, {155, 84}, {85, 84}, {219, 84}}};
   // All three places are blanked, and with them any ball or pusher pixels

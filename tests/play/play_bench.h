@@ -63,13 +63,14 @@ inline std::array<int, 64> printedCell(char character, int foreground, int backg
   return cellPixels(scratch.pc, 1, 1);
 }
 
-// The game's draws, replayed: seeded with `seconds` before each one.
+// The game's draws, replayed: seeded with `seconds` before each one and
+// multiplied out in single precision.
 class Draws {
  public:
   explicit Draws(int seconds) : seconds_(seconds) {}
   int next(int n) {
     generator_.seed(seconds_);
-    return static_cast<int>(static_cast<double>(generator_.next()) * n);
+    return static_cast<int>(generator_.next() * static_cast<float>(n));
   }
 
  private:
