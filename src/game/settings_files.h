@@ -12,6 +12,10 @@ inline constexpr std::string_view kSpeedFile = "QUIBSPED.DAT";  // the speed cou
 inline constexpr std::string_view kSnowFile = "QUIBFLKR.DAT";   // snow suppression is on while it exists
 inline constexpr std::string_view kSoundFile = "TEMPQUIB.DAT";  // the sound flag, across a new game
 
+// Tells the files what each of the game's files means to the player, so that
+// a damaged or unwritable one is reported in the player's words.
+void describeDataFiles(DataFiles& files);
+
 // A settings file of one number on one line.
 void writeSettingNumber(DataFiles& files, std::string_view name, std::int16_t value);
 std::int16_t readSettingNumber(DataFiles& files, std::string_view name);

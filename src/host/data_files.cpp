@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,12 @@ namespace {
 
 constexpr char kCR = 13;
 constexpr char kLF = 10;
+
+std::atomic<DataFiles::WriteWatcher> writeWatcher{nullptr};
+
+void reached(DataFiles::WriteStep step) {
+  if (const auto watcher = writeWatcher.load()) watcher(step);
+}
 
 bool isLineEnd(char c) { return c == kCR || c == kLF; }
 
@@ -47,6 +54,37 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// What went wrong with the disk, and what the player can do about it.
+struct Reason {
+  std::string what;
+  std::string advice;
+};
+
+Reason reasonFor(int error, bool writing) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return {"the disk is full", "free some space on it and start the game again"};
+    case EFBIG:
+      return {"the file would pass the size limit for files", "raise the limit and start the game again"};
+    case EACCES:
+    case EPERM:
+      if (writing) return {"permission denied", "let the game write in its directory, or start it in another one"};
+      return {"permission denied", "make the file readable, or start the game in another directory"};
+    case EROFS:
+      return {"the disk is read-only", "start the game in a directory where it may write"};
+    case EISDIR:
+      return {"a directory of that name is in the way", "move the directory away and start the game again"};
+    case EIO:
+      return {"the disk reported an error", "check the disk and start the game again"};
+    default: {
+      std::string what = std::strerror(error);
+      if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z') what[0] = static_cast<char>(what[0] + 32);
+      return {what, "check the game's directory and start the game again"};
+    }
+  }
+}
+
 }  // namespace
 
 DataFiles::DataFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
@@ -60,10 +98,48 @@ DataFiles::~DataFiles() {
   }
 }
 
+void DataFiles::watchWrites(WriteWatcher watcher) { writeWatcher.store(watcher); }
+
+void DataFiles::describe(std::string_view name, Meaning meaning) {
+  meanings_.insert_or_assign(std::string(name), std::move(meaning));
+}
+
+const DataFiles::Meaning* DataFiles::meaningOf(std::string_view name) const {
+  const auto found = meanings_.find(name);
+  return found == meanings_.end() ? nullptr : &found->second;
+}
+
 std::filesystem::path DataFiles::pathOf(std::string_view name) const { return directory_ / std::string(name); }
 
-void DataFiles::fail(std::string_view what, int error) const {
-  throw FatalError(name_ + ": cannot " + std::string(what) + ": " + std::strerror(error));
+void DataFiles::fail(Action action, int error) const {
+  const Meaning* meaning = meaningOf(name_);
+  if (meaning == nullptr) {
+    static constexpr const char* kVerbs[] = {"open", "read", "write", "delete"};
+    throw FatalError(name_ + ": cannot " + kVerbs[static_cast<int>(action)] + ": " + std::strerror(error));
+  }
+  static constexpr const char* kVerbs[] = {"read", "read", "save", "delete"};
+  const Reason reason = reasonFor(error, action == Action::Write || action == Action::Delete);
+  throw FatalError(name_ + ": cannot " + kVerbs[static_cast<int>(action)] + " " + meaning->what + ": " +
+                   reason.what + "; " + reason.advice);
+}
+
+void DataFiles::failReading() const {
+  const Meaning* meaning = meaningOf(name_);
+  if (meaning == nullptr) {
+    switch (problem_) {
+      case Problem::NotANumber: throw FatalError(name_ + ": cannot read: a number was expected");
+      case Problem::OutOfRange: throw FatalError(name_ + ": cannot read: a number in it is out of range");
+      default: throw FatalError(name_ + ": cannot read: the file ends too early");
+    }
+  }
+  std::string wrong;
+  switch (problem_) {
+    case Problem::Empty: wrong = "is empty"; break;
+    case Problem::NotANumber: wrong = "is not a number"; break;
+    case Problem::OutOfRange: wrong = "is out of range (a number from -32768 to 32767)"; break;
+    default: wrong = "ends too early"; break;
+  }
+  throw FatalError(name_ + ": " + meaning->what + " " + wrong + "; " + meaning->remedy);
 }
 
 std::string DataFiles::numberForm(std::int16_t value) {
@@ -92,12 +168,12 @@ void DataFiles::OPENFILE(std::string_view name, Mode mode) {
   const auto path = pathOf(name);
   if (mode == Mode::Input) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("open", errno);
+    if (fd < 0) fail(Action::Open, errno);
     bool ok = false;
     input_ = readWhole(fd, ok);
     const int error = errno;
     ::close(fd);
-    if (!ok) fail("read", error);
+    if (!ok) fail(Action::Read, error);
     return;
   }
   pending_.clear();
@@ -108,14 +184,15 @@ void DataFiles::OPENFILE(std::string_view name, Mode mode) {
       pending_ = readWhole(fd, ok);
       const int error = errno;
       ::close(fd);
-      if (!ok) fail("read", error);
+      if (!ok) fail(Action::Read, error);
     } else if (errno != ENOENT) {
-      fail("open", errno);
+      fail(Action::Open, errno);
     }
   }
   temporary_ = directory_ / ("." + name_ + ".tmp");
   outputFd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (outputFd_ < 0) fail("write", errno);
+  if (outputFd_ < 0) fail(Action::Write, errno);
+  reached(WriteStep::Opened);
 }
 
 void DataFiles::write(std::string_view bytes) { pending_.append(bytes); }
@@ -138,9 +215,24 @@ void DataFiles::consumeLineEnd() {
   if (at_ < input_.size() && input_[at_] == kLF) ++at_;
 }
 
-std::string DataFiles::READSTRING() {
+// Before a field: blanks and line ends are passed over; at the end of the
+// file there is no field, and a file with nothing else in it is empty.
+bool DataFiles::atEndOfField() {
+  const bool first = at_ == 0;
   skipBlanksAndLineEnds();
-  if (at_ >= input_.size()) throw FatalError(name_ + ": cannot read: the file ends too early");
+  if (at_ < input_.size()) return false;
+  problem_ = first ? Problem::Empty : Problem::EndsEarly;
+  return true;
+}
+
+std::string DataFiles::READSTRING() {
+  auto field = readStringIfAny();
+  if (!field) failReading();
+  return std::move(*field);
+}
+
+std::optional<std::string> DataFiles::readStringIfAny() {
+  if (atEndOfField()) return std::nullopt;
   std::string field;
   if (input_[at_] == '"') {
     const auto close = input_.find('"', at_ + 1);
@@ -162,8 +254,15 @@ std::string DataFiles::READSTRING() {
 }
 
 std::int16_t DataFiles::READINT() {
-  skipBlanksAndLineEnds();
-  if (at_ >= input_.size()) throw FatalError(name_ + ": cannot read: the file ends too early");
+  const auto value = readIntIfAny();
+  if (!value) failReading();
+  return *value;
+}
+
+std::optional<std::int16_t> DataFiles::readIntIfAny() {
+  problem_ = Problem::None;
+  if (atEndOfField()) return std::nullopt;
+  const std::size_t start = at_;
   bool negative = false;
   if (input_[at_] == '-') {
     negative = true;
@@ -174,14 +273,20 @@ std::int16_t DataFiles::READINT() {
   while (at_ < input_.size() && input_[at_] >= '0' && input_[at_] <= '9') {
     digits = true;
     value = value * 10 + (input_[at_] - '0');
-    if (value > 32768) {
-      throw FatalError(name_ + ": cannot read: a number in it is out of range");
-    }
     ++at_;
+    if (value > 32768) break;
   }
-  if (!digits) throw FatalError(name_ + ": cannot read: a number was expected");
+  if (!digits) {
+    problem_ = Problem::NotANumber;
+  } else if (value > (negative ? 32768 : 32767)) {
+    problem_ = Problem::OutOfRange;
+  }
+  if (problem_ == Problem::NotANumber || problem_ == Problem::OutOfRange) {
+    // A number that cannot be read leaves the reading where it was.
+    at_ = start;
+    return std::nullopt;
+  }
   if (negative) value = -value;
-  if (value > 32767) throw FatalError(name_ + ": cannot read: a number in it is out of range");
   // Whatever else stands in the field up to its end belongs to it.
   while (at_ < input_.size() && input_[at_] != ',' && !isLineEnd(input_[at_])) ++at_;
   if (at_ < input_.size() && input_[at_] == ',') {
@@ -197,24 +302,30 @@ bool DataFiles::ENDOFFILE() const { return at_ >= input_.size(); }
 void DataFiles::CLOSEFILE() {
   if (name_.empty()) return;
   if (mode_ != Mode::Input) {
-    const bool written = writeAll(outputFd_, pending_) && ::fsync(outputFd_) == 0;
+    const bool wrote = writeAll(outputFd_, pending_);
+    if (wrote) reached(WriteStep::Written);
+    const bool written = wrote && ::fsync(outputFd_) == 0;
     const int error = errno;
+    if (written) reached(WriteStep::Synced);
     const int closed = ::close(outputFd_);
     outputFd_ = -1;
     mode_ = Mode::Input;  // whatever happens now, nothing is left open to abandon
     if (closed != 0 && written) {
+      const int closeError = errno;
       ::unlink(temporary_.c_str());
-      fail("write", errno);
+      fail(Action::Write, closeError);
     }
     if (!written) {
       ::unlink(temporary_.c_str());
-      fail("write", error);
+      fail(Action::Write, error);
     }
+    reached(WriteStep::Closed);
     if (::rename(temporary_.c_str(), pathOf(name_).c_str()) != 0) {
       const int renameError = errno;
       ::unlink(temporary_.c_str());
-      fail("write", renameError);
+      fail(Action::Write, renameError);
     }
+    reached(WriteStep::Renamed);
     if (const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
       ::fsync(dir);
       ::close(dir);
@@ -230,8 +341,17 @@ void DataFiles::DELETEFILE(std::string_view name) {
   if (::unlink(pathOf(name).c_str()) != 0) {
     name_ = std::string(name);
     const int error = errno;
-    fail("delete", error);
+    fail(Action::Delete, error);
   }
+}
+
+void DataFiles::copyFile(std::string_view from, std::string_view to) {
+  OPENFILE(from, Mode::Input);
+  const std::string bytes = std::move(input_);
+  CLOSEFILE();
+  OPENFILE(to, Mode::Output);
+  write(bytes);
+  CLOSEFILE();
 }
 
 }  // namespace quib

@@ -11,17 +11,29 @@ void makeEmptyEntry(BestScore& record) {
   record.mazes = 0;
 }
 
-int readBestScores(DataFiles& files, GameState& state, int lastSlot) {
-  // The end of the file is only asked about after a whole record, so a file
-  // that stops inside one ends the game with the reader's message.
-  int slot = 0;
-  do {
-    BestScore& record = state.bestScores[static_cast<std::size_t>(++slot)];
-    record.initials = files.READSTRING();
-    record.time = files.READSTRING();
-    record.mazes = files.READINT();
-  } while (!files.ENDOFFILE() && slot < lastSlot);
-  return slot;
+RecordsRead readBestScores(DataFiles& files, std::array<BestScore, 13>& table, int lastSlot) {
+  RecordsRead read;
+  while (read.count < lastSlot) {
+    auto initials = files.readStringIfAny();
+    auto time = initials ? files.readStringIfAny() : std::nullopt;
+    const auto mazes = time ? files.readIntIfAny() : std::nullopt;
+    if (!mazes) return read;
+    table[static_cast<std::size_t>(++read.count)] = BestScore{std::move(*initials), std::move(*time), *mazes};
+    // The end of the file is only asked about after a whole record.
+    if (files.ENDOFFILE()) break;
+  }
+  read.whole = files.ENDOFFILE();
+  return read;
+}
+
+void keepCopyOfUnreadRecords(DataFiles& files) {
+  if (!files.FILEEXISTS(kBestScoresFile)) return;
+  std::array<BestScore, 13> scratch{};
+  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Input);
+  const RecordsRead read = readBestScores(files, scratch, kBestScoreSlots);
+  files.CLOSEFILE();
+  // The rewrite keeps five records; a sixth and later ones would be lost.
+  if (!read.whole || read.count > 5) files.copyFile(kBestScoresFile, kBestScoresCopy);
 }
 
 void writeBestScore(DataFiles& files, const BestScore& record) {
@@ -39,12 +51,14 @@ void loadBestScores(Game& game) {
   state.scoresFileFlag = 1;
   files.OPENFILE(kBestScoresFile, DataFiles::Mode::Input);
   // The game writes five records. Records past the twelve slots of the table
-  // are left unread; a file cut short gets empty entries in place of the
-  // missing ones, so that a course can still qualify against it and the next
-  // rewrite gives it the full five lines again.
-  const int read = readBestScores(files, state, kBestScoreSlots);
+  // are left unread. A file cut short, or damaged part of the way through, is
+  // read as far as it goes; empty entries take the place of the missing
+  // records, so that a course can still qualify against it and the next
+  // rewrite gives it the full five lines again (keeping a copy of the old
+  // file first).
+  const RecordsRead read = readBestScores(files, state.bestScores, kBestScoreSlots);
   files.CLOSEFILE();
-  for (int slot = read + 1; slot <= 5; ++slot) makeEmptyEntry(state.bestScores[static_cast<std::size_t>(slot)]);
+  for (int slot = read.count + 1; slot <= 5; ++slot) makeEmptyEntry(state.bestScores[static_cast<std::size_t>(slot)]);
 }
 
 }  // namespace quib

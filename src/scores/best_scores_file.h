@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,9 @@ struct BestScore;
 struct GameState;
 
 inline constexpr std::string_view kBestScoresFile = "QUIBROLL.DAT";
+// Where a best-scores file that the game could not read whole is kept before
+// the game writes its own table over it.
+inline constexpr std::string_view kBestScoresCopy = "QUIBROLL.BAK";
 inline constexpr int kBestScoreSlots = 12;
 
 // What an unused place in the table holds, in the file as on the screen.
@@ -17,9 +21,19 @@ inline constexpr std::string_view kEmptyInitials = "---";
 inline constexpr std::string_view kEmptyTime = "0:00:00";
 void makeEmptyEntry(BestScore& record);
 
+struct RecordsRead {
+  int count = 0;       // whole records put into the table
+  bool whole = false;  // the file ended cleanly right after the last of them
+};
+
 // Reads records from the open file into slots 1 onwards until the file ends
-// or slot `lastSlot` is filled; gives the number of records read.
-int readBestScores(DataFiles& files, GameState& state, int lastSlot);
+// or slot `lastSlot` is filled. The file is read as far as it goes: a record
+// that is cut short or damaged ends the reading and leaves its slot as it was.
+RecordsRead readBestScores(DataFiles& files, std::array<BestScore, 13>& table, int lastSlot);
+
+// Before the table is written over a file that holds more than it can keep,
+// or that could not be read to its end, a copy of that file is kept.
+void keepCopyOfUnreadRecords(DataFiles& files);
 
 // One line of the file: initials, comma, time, comma and the mazes as a number.
 void writeBestScore(DataFiles& files, const BestScore& record);

@@ -79,12 +79,13 @@ void sortSlotsOneToSix(GameState& state) {
 void rewriteBestScores(Game& game) {
   GameState& state = game.state;
   DataFiles& files = game.pc.files();
+  keepCopyOfUnreadRecords(files);
   files.OPENFILE(kBestScoresFile, DataFiles::Mode::Output);
   // Slot 1, the slowest of the six, is dropped.
   for (int k = 6; k >= 2; --k) writeBestScore(files, slot(state, k));
   files.CLOSEFILE();
   files.OPENFILE(kBestScoresFile, DataFiles::Mode::Input);
-  readBestScores(files, state, 5);
+  readBestScores(files, state.bestScores, 5);
   files.CLOSEFILE();
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/game.h"
-#include "host/errors.h"
 #include "scores/scores.h"
 #include "scores/screen_reading.h"
 
@@ -79,10 +78,33 @@ TEST_F(BestScoresFileTest, ALongFileFillsTheTwelveSlotsAndNoMore) {
   EXPECT_EQ(game.state.initialsCount, 0);
 }
 
-TEST_F(BestScoresFileTest, AFileThatEndsInsideARecordEndsTheGame) {
-  for (const std::string& bytes : {std::string(), record("ABC", "0:12:34", 6) + "XYZ,0:30:00\r\n"}) {
-    plant(bytes);
-    EXPECT_THROW(loadBestScores(game), FatalError);
+// A damaged file is read as far as it goes rather than ending the game: the
+// whole records before the damage are kept, the rest are empty entries.
+TEST_F(BestScoresFileTest, AFileThatEndsInsideARecordIsReadAsFarAsItGoes) {
+  struct Case {
+    std::string bytes;
+    int kept;
+  };
+  for (const Case& c : {Case{"", 0}, Case{record("ABC", "0:12:34", 6) + "XYZ,0:30:00\r\n", 1},
+                        Case{record("ABC", "0:12:34", 6) + record("DEF", "0:20:00", 12) + "GHI,0:30:00,x6\r\n", 2},
+                        Case{record("ABC", "0:12:34", 6) + "JKL,0:40:00, 99999 \r\n", 1},
+                        Case{std::string(3, '\0') + "\x01\xff", 0}}) {
+    game.state = GameState{};
+    plant(c.bytes);
+    loadBestScores(game);
+    EXPECT_EQ(game.state.scoresFileFlag, 1);
+    if (c.kept >= 1) {
+      EXPECT_EQ(slot(1).initials, "ABC");
+    }
+    if (c.kept >= 2) {
+      EXPECT_EQ(slot(2).initials, "DEF");
+    }
+    for (int k = c.kept + 1; k <= 5; ++k) {
+      EXPECT_EQ(slot(k).initials, "---") << k;
+      EXPECT_EQ(slot(k).time, "0:00:00") << k;
+      EXPECT_EQ(slot(k).mazes, 0) << k;
+    }
+    EXPECT_EQ(slot(6).initials, "") << "the damaged record is not half read into the table";
   }
 }
 
