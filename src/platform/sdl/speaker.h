@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "host/platform.h"
-#include "platform/sdl/tone_synth.h"
+#include "host/tone_synth.h"
 
 namespace quib {
 

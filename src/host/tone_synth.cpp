@@ -1,4 +1,4 @@
-#include "platform/sdl/tone_synth.h"
+#include "host/tone_synth.h"
 
 #include <algorithm>
 
@@ -12,8 +12,11 @@ constexpr Nanos kMaxLead = 200 * kMillisecond;
 
 }  // namespace
 
-ToneSynth::ToneSynth(int sampleRate, int lead)
-    : rate_(sampleRate), lead_(lead), rampSamples_(std::max(1, sampleRate / 1000)) {}
+ToneSynth::ToneSynth(int sampleRate, int lead, int volume)
+    : rate_(sampleRate),
+      lead_(lead),
+      rampSamples_(std::max(1, sampleRate / 1000)),
+      amplitude_(kAmplitude * std::clamp(volume, 0, 100) / 100) {}
 
 std::int64_t ToneSynth::samplesIn(Nanos length) const {
   __extension__ using Wide = __int128;
@@ -54,7 +57,7 @@ void ToneSynth::render(std::span<std::int16_t> out) {
     if (gain_ == 0) {
       sample = 0;
     } else {
-      const int level = kAmplitude * gain_ / rampSamples_;
+      const int level = amplitude_ * gain_ / rampSamples_;
       sample = static_cast<std::int16_t>(phase_ < 0.5 ? level : -level);
       phase_ += hertz_ / rate_;
       phase_ -= static_cast<int>(phase_);

@@ -15,11 +15,15 @@ namespace quib {
 // late: a run of tones plays back to back without gaps. The level rises and
 // falls over about a millisecond where sound meets silence, so tones start and
 // stop without clicks; between two abutting tones the wave goes on in phase.
+// It knows nothing of a sound device: a window feeds one from it as the
+// device asks, and a WAV file is rendered from it ahead of time.
 class ToneSynth {
  public:
+  // The level at full volume, well clear of clipping.
   static constexpr std::int16_t kAmplitude = 6000;
 
-  ToneSynth(int sampleRate, int lead);
+  // `volume` from 0 (silent) to 100 (kAmplitude).
+  ToneSynth(int sampleRate, int lead, int volume = 100);
 
   void add(const Tone& tone);
   void render(std::span<std::int16_t> out);
@@ -36,6 +40,7 @@ class ToneSynth {
   int rate_;
   int lead_;
   int rampSamples_;
+  int amplitude_;
   std::deque<Scheduled> queue_;
   std::int64_t position_ = 0;  // samples rendered so far
   std::int64_t runEnd_ = INT64_MIN / 2;  // the end of the last tone placed; none yet

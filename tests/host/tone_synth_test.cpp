@@ -1,4 +1,4 @@
-#include "platform/sdl/tone_synth.h"
+#include "host/tone_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +138,21 @@ TEST(ToneSynth, SoundsNothingItCannotCarry) {
   synth.add(Tone{440, 20 * ms, 0});
   const auto wave = render(synth, kRate / 10);
   EXPECT_EQ(sounding(wave, 0, kRate / 10), 0);
+}
+
+TEST(ToneSynth, TheVolumeScalesTheLevelAndNothingElse) {
+  for (const int volume : {0, 25, 100}) {
+    SCOPED_TRACE(volume);
+    ToneSynth synth(kRate, 0, volume);
+    synth.add(Tone{500, 0, 20 * ms});
+    const auto wave = render(synth, 2000);
+    const int end = 20 * kRate / 1000;
+    for (int i = kRamp; i < end; ++i) ASSERT_EQ(std::abs(wave[i]), A * volume / 100) << i;
+    if (volume > 0) {
+      EXPECT_NEAR(signChanges(wave, 0, end), 20, 1);
+    }
+    EXPECT_EQ(sounding(wave, end + kRamp, 2000), 0);
+  }
 }
 
 }  // namespace
