@@ -101,9 +101,11 @@ Flow holeSetUp(Game& game) {
 
 Flow timeLimitEnd(Game& game) {
   Pc& pc = game.pc;
+  // Only the two flags the game writes are looked at: a flag of any other
+  // value, from an edited TEMPQUIB.DAT, neither sweeps nor waits.
   if (game.state.soundFlag == 0) {
     sweep(pc, 1000, -20, 46, 0.2);  // down to 100 Hz
-  } else {
+  } else if (game.state.soundFlag == 1) {
     pc.WAITSECONDS(1);
   }
   drawHoleEndWindow(game);

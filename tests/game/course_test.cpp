@@ -256,6 +256,17 @@ TEST_F(Course, WithTheSoundsOffTheTimeLimitEndWaitsASecondInstead) {
   EXPECT_LE(m.pc.now() - start, 4000 * kMillisecond);
 }
 
+// A sound flag of neither 0 nor 1 (an edited TEMPQUIB.DAT) gets neither the
+// sweep nor the second that stands in for it: only the message's three seconds.
+TEST_F(Course, AnOddSoundFlagNeitherSweepsNorWaitsBeforeTheMessage) {
+  state.soundFlag = 2;
+  const Nanos start = m.pc.now();
+  timeLimitEnd(game);
+  EXPECT_TRUE(m.platform.tones.empty());
+  EXPECT_GE(m.pc.now() - start, 2900 * kMillisecond);
+  EXPECT_LE(m.pc.now() - start, 3000 * kMillisecond);
+}
+
 TEST_F(Course, TheHoleEndSweepsUpAndWaitsForAFreshKey) {
   state.soundFlag = 0;
   state.holeIndex = 1;
