@@ -413,6 +413,24 @@ TEST(Maze12BoxTest, TheHoleJumpsThreeTimesInTenToOneOfThreePlaces) {
   }
 }
 
+TEST(Maze12BoxTest, TheHoleJumpsBeforeTheHoleEntryIsTested) {
+  // A second at which the box changes and the hole jumps to (155, 84).
+  const int seconds =
+      secondsWhere([](Draws& d) { return d.next(23) + 1 == 10 && d.next(4) >= 0 && d.next(10) + 1 == 1; });
+  ASSERT_GE(seconds, 0);
+  PlayBench b(noonPlus(seconds));
+  b.s.mazeNumber = 12;
+  b.s.frameCounter = 9;
+  b.s.hole = {219, 84};
+  b.s.ball = {220, 84};
+  b.drawPieces();
+  b.pc.PUTSPRITE(220, 84, b.s.ballImage);  // over the hole at its old place
+  // The old place is blanked and the hole drawn afresh at (155, 84) before
+  // the entry test looks: the ball has missed it.
+  EXPECT_EQ(playFrame(b.game), Flow::Play);
+  EXPECT_EQ(b.s.hole, (Point{155, 84}));
+}
+
 TEST(Maze12BoxTest, ChangesWhenTheDrawAtFrameCounter10Is10) {
   const int lucky = secondsWhere([](Draws& d) { return d.next(23) + 1 == 10; });
   const int unlucky = secondsWhere([](Draws& d) { return d.next(23) + 1 != 10; });

@@ -182,6 +182,18 @@ TEST(HoleClockTest, EndsTheHoleAtEightMinutes) {
   }
 }
 
+TEST(HoleClockTest, TheTimeLimitIsTestedBeforeTheHoleEntry) {
+  PlayBench b;
+  b.s.hole = {200, 100};
+  b.s.ball = {201, 100};
+  b.drawPieces();
+  b.pc.PUTSPRITE(201, 100, b.s.ballImage);  // rolled over the hole
+  ASSERT_TRUE(holeCovered(b.game));
+  b.s.holeStartTime = "11:52:00";
+  b.s.frameCounter = 0;
+  EXPECT_EQ(playFrame(b.game), Flow::TimeLimitEnd);
+}
+
 TEST(HoleClockTest, WithTheClockRunningTheHoleEndsWithinSixteenFramesOfEightMinutes) {
   PlayBench b;
   b.drawPieces();
@@ -207,6 +219,19 @@ TEST(FrameOrderTest, ABouncingBallHoldsThePusherStill) {
 
   ASSERT_EQ(playFrame(b.game), Flow::Play);  // no bounce now: the pusher goes on
   EXPECT_EQ(b.s.pusher, (Point{248, 40}));
+}
+
+TEST(FrameOrderTest, TheBallIsRedrawnFirstAndThePusherOverIt) {
+  PlayBench b;
+  b.s.ball = {100, 100};
+  b.s.ballDx = b.s.ballDy = 1;
+  b.s.pusher = {99, 99};  // its left side, x 100, lies on the ball's blank left column
+  b.pixel(111, 104, 2);   // the ball bounces, so the pusher stays where it was redrawn
+  b.pc.PUTSPRITE(b.s.hole.x, b.s.hole.y, b.s.holeImage);
+  ASSERT_EQ(playFrame(b.game), Flow::Play);
+  ASSERT_EQ(b.s.pusher, (Point{99, 99}));
+  // The ball moved on to (101, 101), leaving column 100 as the redraw left it.
+  for (int y = 100; y <= 105; ++y) EXPECT_EQ(b.at(100, y), 2) << y;
 }
 
 TEST(FrameOrderTest, TheEscapeKeyEndsTheFrameBeforeTheBallMoves) {
