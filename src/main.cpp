@@ -13,7 +13,9 @@
 #include "platform/headless/command_line.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/script.h"
+#include "platform/headless/stop_signals.h"
 #ifdef QUIBROLL_HAVE_SDL
+#include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_platform.h"
 #endif
 
@@ -23,11 +25,27 @@ using namespace quib;
 
 constexpr int kBadArguments = 2;
 
-void printError(std::string text) {
+#ifdef QUIBROLL_HAVE_SDL
+// A message box needs a display: it is only tried once the window has opened.
+bool windowOpened = false;
+#endif
+
+std::string oneLine(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  std::fprintf(stderr, "%s\n", text.c_str());
+  return text;
+}
+
+void printError(const std::string& text) { std::fprintf(stderr, "%s\n", oneLine(text).c_str()); }
+
+// A message that ends the game goes to the standard error stream and, in a
+// window, into a message box as well.
+void reportFatal(const std::string& text) {
+  printError(text);
+#ifdef QUIBROLL_HAVE_SDL
+  if (windowOpened) showFatalMessage(oneLine(text));
+#endif
 }
 
 int play(const CommandLine& options, std::optional<Script> script) {
@@ -40,6 +58,7 @@ int play(const CommandLine& options, std::optional<Script> script) {
   }
 #ifdef QUIBROLL_HAVE_SDL
   SdlPlatform platform(WindowOptions{startOfDay, options.record, std::move(script)});
+  windowOpened = true;
   Pc pc(platform, PcSettings{platform.startOfDay(), "."});
   runQuibRoll(pc);
   return 0;
@@ -80,16 +99,19 @@ int main(int argc, char** argv) {
     script = std::move(read.script);
   }
 
+  // Ctrl+C, a terminal closed or a plain kill end the run at its next host
+  // call, with the files whole.
+  catchStopSignals();
   try {
     return play(options, std::move(script));
   } catch (const RunEnded& end) {
     if (!end.message.empty()) printError(end.message);
     return end.status;
   } catch (const FatalError& error) {
-    printError(error.what());
+    reportFatal(error.what());
     return 1;
   } catch (const std::exception& error) {
-    printError(std::string("quibroll: ") + error.what());
+    reportFatal(std::string("quibroll: ") + error.what());
     return 1;
   }
 }

@@ -8,10 +8,7 @@
 
 namespace quib {
 
-namespace {
-
-// Runs one state of the game until it knows which state comes next.
-Flow enter(Game& game, Flow state) {
+Flow runFlowState(Game& game, Flow state) {
   switch (state) {
     case Flow::ProgramStart: return programStart(game);
     case Flow::RestartEntry: return restartEntry(game);
@@ -28,12 +25,10 @@ Flow enter(Game& game, Flow state) {
   return Flow::End;
 }
 
-}  // namespace
-
 void runQuibRoll(Pc& pc) {
   Game game(pc);
   Flow state = Flow::ProgramStart;
-  while (state != Flow::End) state = enter(game, state);
+  while (state != Flow::End) state = runFlowState(game, state);
 }
 
 }  // namespace quib

@@ -4,12 +4,14 @@
 
 #include "host/errors.h"
 #include "host/pc.h"
+#include "platform/headless/stop_signals.h"
 
 namespace quib {
 
 HeadlessPlatform::HeadlessPlatform(Script script) : player_(std::move(script)) {}
 
 void HeadlessPlatform::sync(Pc& pc) {
+  endRunIfStopped();
   player_.runDue(pc);
   if (player_.usedUp() && pc.now() >= endOfScript()) throw RunEnded{0, ""};
   if (pc.callsWithoutTime() >= kStillCalls) {
@@ -24,6 +26,7 @@ void HeadlessPlatform::waitForKey(Pc& pc) {
   // jumps from one command to the next; shots and dumps on the way are taken
   // at their own times.
   for (;;) {
+    endRunIfStopped();
     player_.runDue(pc);
     if (!pc.keyBuffer().empty()) return;
     const auto next = player_.nextCommandTime();

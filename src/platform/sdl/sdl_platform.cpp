@@ -15,6 +15,7 @@
 #include "host/pc.h"
 #include "host/screen_picture.h"
 #include "platform/headless/script_player.h"
+#include "platform/headless/stop_signals.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/screen_snapshot.h"
@@ -142,6 +143,7 @@ Nanos SdlPlatform::Impl::untilPresent(Nanos wall) const {
 }
 
 void SdlPlatform::Impl::sync(Pc& pc) {
+  endRunIfStopped();
   framePending = true;
   runScript(pc);
   const Nanos target = pc.now();
@@ -172,6 +174,7 @@ void SdlPlatform::Impl::waitForKey(Pc& pc) {
   framePending = true;
   Nanos slept = 0;
   for (;;) {
+    endRunIfStopped();
     const Nanos wall = wallNow();
     Nanos reached = pacerFrom(wall, pc.now()).follow(wall, pc.now(), slept);
     // A replayed key comes at its own time, not a little after it.
