@@ -224,5 +224,45 @@ TEST(PusherEscapeTest, JumpsBackToTheStartWithItsToneAndTwoSecondsOfPause) {
   }
 }
 
+// A platform that notes, at every wait of the host, what the pusher's old
+// and new places show.
+class WatchingPlatform : public testing::TestPlatform {
+ public:
+  void sync(Pc& pc) override {
+    seen.push_back({pc.now(), pc.GETPIXEL(151, 101), pc.GETPIXEL(41, 41)});
+    TestPlatform::sync(pc);
+  }
+  struct Moment {
+    Nanos at;
+    std::int16_t oldPlace, start;
+  };
+  std::vector<Moment> seen;
+};
+
+TEST(PusherEscapeTest, ShowsThePusherAtItsStartOnlyAfterTheFirstSecond) {
+  WatchingPlatform platform;
+  Pc pc(platform, PcSettings{});
+  Game game(pc);
+  pc.PLAYSCREEN();
+  GameState& s = game.state;
+  s.pusherImage = testing::pusherPicture();
+  s.pusher = {150, 100};
+  s.pusherStart = {40, 40};
+  pc.PUTSPRITE(150, 100, s.pusherImage);
+
+  pusherEscape(game);
+
+  // The tone starts at once; the first second passes with the pusher
+  // nowhere, the second with it at its start.
+  ASSERT_EQ(platform.tones.size(), 1u);
+  EXPECT_EQ(platform.tones[0].start, 0);
+  ASSERT_EQ(platform.seen.size(), 2u);
+  EXPECT_EQ(platform.seen[0].at, tickBoundary(18));
+  EXPECT_EQ(platform.seen[0].oldPlace, 0);
+  EXPECT_EQ(platform.seen[0].start, 0);
+  EXPECT_EQ(platform.seen[1].at, tickBoundary(36));
+  EXPECT_EQ(platform.seen[1].start, 2);
+}
+
 }  // namespace
 }  // namespace quib
