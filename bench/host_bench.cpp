@@ -71,5 +71,3 @@ BENCHMARK(saveAndRestoreScreen);
 
 }  // namespace
 }  // namespace quib
-
-BENCHMARK_MAIN();

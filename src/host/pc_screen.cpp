@@ -1,6 +1,7 @@
 // The screens of the emulated PC: text output on both, pixels, sprites and
 // the screen save.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "host/glyphs.h"
@@ -12,20 +13,39 @@ namespace {
 
 constexpr int kEvenBankBytes = 8000;
 constexpr int kRestoreChunk = 1000;  // bytes copied between two retrace waits
+static_assert(kEvenBankBytes % kRestoreChunk == 0);
 
 std::uint8_t textAttribute(int foreground, int background) {
   return static_cast<std::uint8_t>(((background & 7) << 4) | ((foreground & 16) << 3) | (foreground & 15));
 }
 
-// One glyph row in 2-bit pixels: the two bytes an 8-pixel unit of the play
-// screen holds, leftmost pixel in the high bits of the first.
-std::uint16_t expandRow(std::uint8_t bits, int foreground, int background) {
-  std::uint16_t unit = 0;
-  for (int k = 0; k < 8; ++k) {
-    const int colour = (bits & (0x80 >> k)) != 0 ? foreground : background;
-    unit = static_cast<std::uint16_t>(unit | (colour << (14 - 2 * k)));
+// Each bit of a glyph row byte widened to the two bits of its pixel: bit 7,
+// the leftmost pixel, becomes bits 15-14.
+constexpr std::array<std::uint16_t, 256> kWideBits = [] {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((bits & (1u << k)) != 0) table[bits] = static_cast<std::uint16_t>(table[bits] | (3u << (2 * k)));
+    }
   }
-  return unit;
+  return table;
+}();
+
+// A colour 0-3 in all eight pixels of a unit.
+constexpr std::uint16_t everyPixel(int colour) { return static_cast<std::uint16_t>(colour * 0x5555); }
+
+// One glyph row in 2-bit pixels: the two bytes an 8-pixel unit of the play
+// screen holds, leftmost pixel in the high bits of the first. The colours
+// come as everyPixel patterns.
+std::uint16_t expandRow(std::uint8_t bits, std::uint16_t foreground, std::uint16_t background) {
+  const std::uint16_t set = kWideBits[bits];
+  return static_cast<std::uint16_t>((set & foreground) | (~set & background));
+}
+
+// Row j of a sprite as an 8-pixel unit: its low byte holds pixels 0-3.
+std::uint16_t spriteRow(const Sprite& image, int j) {
+  const auto word = static_cast<std::uint16_t>(image.words[static_cast<unsigned>(2 + j)]);
+  return static_cast<std::uint16_t>((word << 8) | (word >> 8));
 }
 
 }  // namespace
@@ -64,15 +84,15 @@ void Pc::CLEARSCREEN() {
 
 void Pc::printCells(std::string_view text, int row, int column, int foreground, int background, int snow) {
   if (text.empty()) return;
-  foreground &= 3;
-  background &= 3;
+  const std::uint16_t foregroundPixels = everyPixel(foreground & 3);
+  const std::uint16_t backgroundPixels = everyPixel(background & 3);
   // Painted one glyph row at a time across the whole text. A character past
   // column 40 lands at the start of the next line of the same bank: two pixel
   // lines lower, at the left edge.
   for (int g = 0; g < 8; ++g) {
     const int line = PlayScreen::lineAddress(8 * (row - 1) + g);
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::uint16_t unit = expandRow(glyphRow(static_cast<std::uint8_t>(text[i]), g), foreground, background);
+      const std::uint16_t unit = expandRow(glyphRow(static_cast<std::uint8_t>(text[i]), g), foregroundPixels, backgroundPixels);
       const int address = line + 2 * (column - 1 + static_cast<int>(i));
       play_.writeByte(address, static_cast<std::uint8_t>(unit >> 8));
       play_.writeByte(address + 1, static_cast<std::uint8_t>(unit & 0xFF));
@@ -128,6 +148,12 @@ void Pc::CURSORPRINT(std::string_view text) {
 }
 
 void Pc::PUTSPRITE(std::int16_t x, std::int16_t y, const Sprite& image) {
+  if (x >= 0 && y >= 0 && x <= PlayScreen::kWidth - 8 && y <= PlayScreen::kHeight - 8) {
+    for (int j = 0; j < 8; ++j) play_.setEightPixels(x, y + j, spriteRow(image, j));
+    return;
+  }
+  // The game keeps its sprites on the screen; one that is not loses what
+  // falls off it.
   for (int j = 0; j < 8; ++j) {
     for (int i = 0; i < 8; ++i) play_.setPixel(x + i, y + j, image.pixel(i, j));
   }
@@ -145,10 +171,9 @@ void Pc::RESTORESCREEN(const SaveArea& area, std::int16_t snow) {
   // it coming back bank by bank, as the old adapter did.
   for (int from = 0; from < static_cast<int>(area.bytes.size()); from += kRestoreChunk) {
     const int to = std::min(from + kRestoreChunk, static_cast<int>(area.bytes.size()));
-    for (int i = from; i < to; ++i) {
-      const int address = i < kEvenBankBytes ? i : PlayScreen::kBankOffset + (i - kEvenBankBytes);
-      play_.writeByte(address, area.bytes[static_cast<unsigned>(i)]);
-    }
+    // A chunk lies wholly in one bank: the even bank's size is a whole number of chunks.
+    const int address = from < kEvenBankBytes ? from : PlayScreen::kBankOffset + (from - kEvenBankBytes);
+    play_.writeBytes(address, area.bytes.data() + from, to - from);
     paceSnow((to - from) / 2, snow);
   }
 }

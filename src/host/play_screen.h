@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace quib {
 
@@ -29,10 +31,36 @@ class PlayScreen {
 
   void setPixel(int x, int y, int colour);
 
+  // Pixels (x to x + 7, y) from one 8-pixel unit, its leftmost pixel in the
+  // top two bits. The eight pixels must lie on the screen (x 0-312). At an x
+  // that is not a multiple of 4 they straddle three bytes, whose pixels
+  // outside the eight keep their colours.
+  void setEightPixels(int x, int y, std::uint16_t unit) {
+    std::uint8_t* at = &mem_[static_cast<unsigned>(lineAddress(y) + (x >> 2))];
+    const int shift = 2 * (x & 3);
+    if (shift == 0) {
+      at[0] = static_cast<std::uint8_t>(unit >> 8);
+      at[1] = static_cast<std::uint8_t>(unit);
+      return;
+    }
+    // The unit placed in a window of three bytes, the first byte highest.
+    const std::uint32_t bits = std::uint32_t{unit} << (8 - shift);
+    const std::uint32_t keep = ~(0xFFFFu << (8 - shift));
+    at[0] = static_cast<std::uint8_t>((at[0] & (keep >> 16)) | (bits >> 16));
+    at[1] = static_cast<std::uint8_t>(bits >> 8);
+    at[2] = static_cast<std::uint8_t>((at[2] & keep) | bits);
+  }
+
   // A byte written at an adapter address; anything outside the 16 KiB is dropped.
   void writeByte(int address, std::uint8_t value) {
     if (address < 0 || address >= kBytes) return;
     mem_[static_cast<unsigned>(address)] = value;
+  }
+  // Bytes written from an adapter address on, as writeByte writes each one.
+  void writeBytes(int address, const std::uint8_t* bytes, int count) {
+    const int from = std::max(address, 0);
+    const int to = std::min(address + count, kBytes);
+    if (from < to) std::memcpy(&mem_[static_cast<unsigned>(from)], bytes + (from - address), static_cast<std::size_t>(to - from));
   }
   std::uint8_t byteAt(int address) const {
     if (address < 0 || address >= kBytes) return 0;
