@@ -30,7 +30,6 @@ BestScore& slot(GameState& state, int k) { return state.bestScores[static_cast<s
 // edited file compares as the larger instead of wrapping round to a negative.
 std::int32_t hmmssValue(std::string time) {
   STRIP(time);
-  if (time == kEmptyTime) time = kBeatenByAny;
   std::string digits;
   for (const std::size_t at : {0u, 2u, 3u, 5u, 6u}) {
     if (at < time.size()) digits += time[at];
@@ -61,8 +60,13 @@ bool timeIsLess(const std::string& a, const std::string& b) {
 }
 
 // Only the fifth place is compared, and a total equal to it does not enter.
+// An empty fifth place is beaten by every total, 0:00:00 included: only the
+// table's time stands in for the empty entry, the total is taken as it is.
 bool courseQualifies(GameState& state, const std::string& total) {
-  return hmmssValue(total) < hmmssValue(slot(state, 5).time);
+  std::string fifth = slot(state, 5).time;
+  STRIP(fifth);
+  if (fifth == kEmptyTime) fifth = kBeatenByAny;
+  return hmmssValue(total) < hmmssValue(fifth);
 }
 
 // Slots 1-6 in descending order of time, slot 6 the best. Equal times are

@@ -120,6 +120,8 @@ TEST(BestScoresStep, AQualifyingTotalIsSortedIntoTheFile) {
        record("AAA", "0:10:00", 6) + record("NEW", "0:20:00", 6) + record("BBB", "0:30:00", 6) + kEmpty + kEmpty},
       {"after two real entries, still before the empty ones", kTwoReal, "0:45:00", 6,
        record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6) + record("NEW", "0:45:00", 6) + kEmpty + kEmpty},
+      {"a total of no time at all still beats an empty fifth place", kTwoReal, "0:00:00", 6,
+       record("NEW", "0:00:00", 6) + record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6) + kEmpty + kEmpty},
       {"an hour and more beats an empty table", kEmpty + kEmpty + kEmpty + kEmpty + kEmpty, "1:10:00", 12,
        record("NEW", "1:10:00", 12) + kEmpty + kEmpty + kEmpty + kEmpty},
       {"a two-record file is filled up with empty entries", record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6),
