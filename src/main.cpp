@@ -2,6 +2,7 @@
 // end or a fatal error becomes the exit status.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/script.h"
 #include "platform/headless/stop_signals.h"
+#include "platform/headless/wav_file.h"
 #ifdef QUIBROLL_HAVE_SDL
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_platform.h"
@@ -48,18 +50,50 @@ void reportFatal(const std::string& text) {
 #endif
 }
 
+// The folder of the game's files: the current directory, or --data-dir,
+// made with its parents when missing.
+std::filesystem::path dataDirectory(const CommandLine& options) {
+  if (!options.dataDirectory) return ".";
+  const std::filesystem::path& folder = *options.dataDirectory;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw FatalError("quibroll: cannot make the data folder " + folder.string() + ": " + error.message());
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw FatalError("quibroll: cannot use " + folder.string() + " as the data folder: it is not a folder");
+  }
+  return folder;
+}
+
 int play(const CommandLine& options, std::optional<Script> script) {
   const std::optional<Nanos> startOfDay = chosenStartOfDay(options, script);
   if (options.headless) {
     HeadlessPlatform platform(std::move(*script));
-    Pc pc(platform, PcSettings{startOfDay.value_or(kHeadlessStartOfDay), "."});
-    runQuibRoll(pc);
+    Pc pc(platform, PcSettings{startOfDay.value_or(kHeadlessStartOfDay), dataDirectory(options)});
+    // The sound is written however the run ends, up to its end.
+    const auto writeSound = [&] {
+      if (options.wav) writeWav(*options.wav, platform.tones(), pc.now(), options.speakerVolume());
+    };
+    try {
+      runQuibRoll(pc);
+    } catch (...) {
+      writeSound();
+      throw;
+    }
+    writeSound();
     return 0;
   }
 #ifdef QUIBROLL_HAVE_SDL
-  SdlPlatform platform(WindowOptions{startOfDay, options.record, std::move(script)});
+  WindowOptions window{startOfDay, options.record, std::move(script)};
+  window.fullScreen = options.fullScreen;
+  window.scale = options.scale;
+  window.scaling = options.scaling;
+  window.volume = options.speakerVolume();
+  window.pauseWhenInactive = options.pauseWhenInactive;
+  window.screenshotDirectory = options.dataDirectory.value_or(".");
+  SdlPlatform platform(std::move(window));
   windowOpened = true;
-  Pc pc(platform, PcSettings{platform.startOfDay(), "."});
+  // The folder is made once the window is open, so that a failure shows there.
+  Pc pc(platform, PcSettings{platform.startOfDay(), dataDirectory(options)});
   runQuibRoll(pc);
   return 0;
 #else

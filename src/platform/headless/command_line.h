@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/time.h"
+#include "platform/window_scaling.h"
 #include "platform/headless/script.h"
 
 namespace quib {
@@ -19,7 +20,21 @@ struct CommandLine {
   std::optional<std::filesystem::path> script;   // --script FILE
   std::optional<Nanos> clock;                    // --clock HH:MM:SS[.hh], since midnight
   std::optional<std::filesystem::path> record;   // --record FILE
+  std::optional<std::filesystem::path> wav;      // --wav FILE (headless)
+  std::optional<std::filesystem::path> dataDirectory;  // --data-dir DIR; the current directory when absent
+  bool fullScreen = false;                       // --fullscreen
+  std::optional<int> scale;                      // --scale N: the first window is N x (320 x 240)
+  Scaling scaling = Scaling::Sharp;              // --scaling sharp|integer|nearest
+  int volume = 100;                              // --volume 0-100
+  bool mute = false;                             // --mute
+  bool pauseWhenInactive = false;                // --pause-when-inactive
+
+  // The speaker's loudness from 0 to 100, with --mute taken into account.
+  int speakerVolume() const { return mute ? 0 : volume; }
 };
+
+// The bounds of --scale.
+constexpr int kLargestScale = 8;
 
 // A bad command line gives a one-line message instead.
 struct ParsedCommandLine {

@@ -93,6 +93,7 @@ KeyEffect mapSdlKey(const SDL_Keysym& key) {
   const bool alt = (key.mod & KMOD_ALT) != 0;
   const bool enter = key.sym == SDLK_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   if (key.sym == SDLK_F11 || (alt && enter)) return KeyEffect{KeyEffect::Kind::ToggleFullScreen, {}};
+  if (key.sym == SDLK_F12) return KeyEffect{KeyEffect::Kind::Screenshot, {}};
   if (alt || (key.mod & (KMOD_CTRL | KMOD_GUI | KMOD_MODE)) != 0) return {};
 
   const bool shift = (key.mod & KMOD_SHIFT) != 0;

@@ -7,10 +7,10 @@
 namespace quib {
 
 // What one SDL key press means to the window: a key for the PC, the full-screen
-// toggle (which the game never sees), or nothing (modifiers alone, keys the PC
-// keyboard has no code for, Ctrl and Alt chords).
+// toggle or a screenshot (which the game never sees), or nothing (modifiers
+// alone, keys the PC keyboard has no code for, Ctrl and Alt chords).
 struct KeyEffect {
-  enum class Kind { None, PcKey, ToggleFullScreen };
+  enum class Kind { None, PcKey, ToggleFullScreen, Screenshot };
   Kind kind = Kind::None;
   KeyPress key{};  // for PcKey; its stamp is left 0
 };

@@ -12,12 +12,12 @@ namespace {
 
 [[noreturn]] void noDisplay() { throw FatalError(std::string("quibroll: no display: ") + SDL_GetError()); }
 
-// The first window is the largest whole multiple of 320 x 240 that leaves a
-// margin on the desktop.
-SDL_Point firstWindowSize() {
+// The first window is the asked multiple of 320 x 240, or else the largest
+// whole multiple that leaves a margin on the desktop.
+SDL_Point firstWindowSize(std::optional<int> scale) {
   SDL_Rect usable;
-  int times = 3;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+  int times = scale.value_or(3);
+  if (!scale && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     times = std::clamp(std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240), 1, 6);
   }
   return SDL_Point{320 * times, 240 * times};
@@ -25,10 +25,11 @@ SDL_Point firstWindowSize() {
 
 }  // namespace
 
-ScreenView::ScreenView() {
-  const SDL_Point size = firstWindowSize();
+ScreenView::ScreenView(const ViewOptions& options) : scaling_(options.scaling) {
+  const SDL_Point size = firstWindowSize(options.scale);
+  const Uint32 fullScreen = options.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   window_ = SDL_CreateWindow("QuibRoll", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullScreen);
   if (window_ == nullptr) noDisplay();
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -59,6 +60,7 @@ void ScreenView::fitTextures(const Picture& picture, int scaleX, int scaleY) {
     pictureHeight_ = picture.height;
     if (picture_ != nullptr) SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
   }
+  if (scaling_ != Scaling::Sharp) return;
   const int width = picture.width * scaleX;
   const int height = picture.height * scaleY;
   if (sharp_ == nullptr || width != sharpWidth_ || height != sharpHeight_) {
@@ -74,15 +76,15 @@ void ScreenView::show(const Picture& picture) {
   int width = 0;
   int height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
-  const FrameLayout frame = layoutFrame(width, height, picture.width, picture.height, largestTexture_);
+  const FrameLayout frame = layoutFrame(scaling_, width, height, picture.width, picture.height, largestTexture_);
   fitTextures(picture, frame.scaleX, frame.scaleY);
   if (picture_ == nullptr) return;
   SDL_UpdateTexture(picture_, nullptr, picture.rgb.data(), picture.width * 3);
 
   // Without a texture to draw into, the picture goes to the frame in one
-  // step, still with sharp pixels.
+  // step, still with sharp pixels; so it does when not asked to be sharp.
   SDL_Texture* shown = picture_;
-  if (sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
+  if (scaling_ == Scaling::Sharp && sharp_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_) == 0) {
     SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, nullptr);
     shown = sharp_;

@@ -2,16 +2,28 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include "host/screen_picture.h"
 #include "host/time.h"
+#include "platform/window_scaling.h"
 
 namespace quib {
 
-// The window and what it shows: the PC's picture scaled sharply into a
-// letter-boxed 4:3 frame. Throws FatalError when no window can be opened.
+struct ViewOptions {
+  std::optional<int> scale;  // the first window is scale x (320 x 240); else the largest that fits
+  bool fullScreen = false;
+  Scaling scaling = Scaling::Sharp;
+};
+
+// The window and what it shows: the PC's picture scaled into a letter-boxed
+// 4:3 frame (sharply, unless asked otherwise). Its size is counted in the
+// desktop's units, so that on a screen of high density it opens as large as
+// anywhere else and draws on every pixel it has. Throws FatalError when no
+// window can be opened.
 class ScreenView {
  public:
-  ScreenView();
+  explicit ScreenView(const ViewOptions& options = {});
   ~ScreenView();
   ScreenView(const ScreenView&) = delete;
   ScreenView& operator=(const ScreenView&) = delete;
@@ -33,6 +45,7 @@ class ScreenView {
   int pictureWidth_ = 0, pictureHeight_ = 0;
   int sharpWidth_ = 0, sharpHeight_ = 0;
   int largestTexture_ = 4096;
+  Scaling scaling_;
 };
 
 }  // namespace quib

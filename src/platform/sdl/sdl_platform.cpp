@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/screen_snapshot.h"
 #include "platform/sdl/screen_view.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/session_recorder.h"
 #include "platform/sdl/speaker.h"
 
@@ -75,6 +77,11 @@ bool displayless(std::string driver) {
 // The SDL library for the life of the window.
 struct SdlLibrary {
   SdlLibrary() {
+    // Window sizes count in the desktop's units and the picture is drawn on
+    // every pixel of a screen of high density (Wayland and macOS do so by
+    // themselves, given SDL_WINDOW_ALLOW_HIGHDPI; Windows needs asking).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       const std::string error = SDL_GetError();
       SDL_Quit();
@@ -95,7 +102,12 @@ struct SdlLibrary {
 
 struct SdlPlatform::Impl {
   explicit Impl(WindowOptions options)
-      : startOfDay(options.startOfDay.value_or(wallTimeOfDay())), refresh(view.refreshPeriod()) {
+      : view(ViewOptions{options.scale, options.fullScreen, options.scaling}),
+        speaker(options.volume),
+        startOfDay(options.startOfDay.value_or(wallTimeOfDay())),
+        pauseWhenInactive(options.pauseWhenInactive),
+        screenshotDirectory(std::move(options.screenshotDirectory)),
+        refresh(view.refreshPeriod()) {
     // Keys come from the key presses alone; text input would open the
     // desktop's input method for nothing.
     SDL_StopTextInput();
@@ -109,6 +121,11 @@ struct SdlPlatform::Impl {
 
   void service(Pc& pc, Nanos wall);
   void pumpEvents(Pc& pc);
+  void take(Pc& pc, const SDL_Event& event);
+  void noteActivity(Uint8 windowEvent);
+  bool inactive() const { return !focused || minimised; }
+  void standStill(Pc& pc);
+  void saveScreen(const Pc& pc);
   void present(const Pc& pc, Nanos wall);
   void deliver(Pc& pc, KeyPress key);
   void runScript(Pc& pc);
@@ -119,6 +136,8 @@ struct SdlPlatform::Impl {
   ScreenView view;
   Speaker speaker;
   Nanos startOfDay;
+  bool pauseWhenInactive;
+  std::filesystem::path screenshotDirectory;
   std::optional<SessionRecorder> recorder;
   std::optional<ScriptPlayer> player;
   std::optional<Pacer> pacer;
@@ -129,6 +148,10 @@ struct SdlPlatform::Impl {
   Nanos lastSyncTime = -1;
   bool framePending = true;  // the game may have drawn since the last present
   bool dirty = true;         // the window needs drawing whatever the picture
+  // A window counts as active until told otherwise: without a window manager
+  // no focus event may ever come.
+  bool focused = true;
+  bool minimised = false;
   ScreenSnapshot shown;  // what the window shows
 };
 
@@ -201,31 +224,86 @@ void SdlPlatform::Impl::service(Pc& pc, Nanos wall) {
 
 void SdlPlatform::Impl::pumpEvents(Pc& pc) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_QUIT:
-        throw RunEnded{0, ""};
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
-        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) refresh = view.refreshPeriod();
+  while (SDL_PollEvent(&event) != 0) take(pc, event);
+  if (pauseWhenInactive && inactive()) standStill(pc);
+}
+
+void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw RunEnded{0, ""};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
+      if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) refresh = view.refreshPeriod();
+      noteActivity(event.window.event);
+      dirty = framePending = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      dirty = framePending = true;
+      break;
+    case SDL_KEYDOWN: {
+      const KeyEffect effect = mapSdlKey(event.key.keysym);
+      if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) {
+        view.toggleFullScreen();
         dirty = framePending = true;
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        dirty = framePending = true;
-        break;
-      case SDL_KEYDOWN: {
-        const KeyEffect effect = mapSdlKey(event.key.keysym);
-        if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) {
-          view.toggleFullScreen();
-          dirty = framePending = true;
-        }
-        if (effect.kind == KeyEffect::Kind::PcKey) deliver(pc, effect.key);
-        break;
       }
-      default:
-        break;
+      if (effect.kind == KeyEffect::Kind::Screenshot && event.key.repeat == 0) saveScreen(pc);
+      if (effect.kind == KeyEffect::Kind::PcKey) deliver(pc, effect.key);
+      break;
     }
+    default:
+      break;
+  }
+}
+
+void SdlPlatform::Impl::noteActivity(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focused = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      minimised = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      minimised = false;
+      break;
+    default:
+      break;
+  }
+}
+
+// The whole PC stands still, its clocks and its speaker too, until the window
+// is active again; then it goes on from where it stopped, as though no time
+// had passed. The window is still drawn when uncovered.
+void SdlPlatform::Impl::standStill(Pc& pc) {
+  const Nanos stopped = wallNow();
+  speaker.hold(true);
+  while (inactive()) {
+    endRunIfStopped();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(kKeyWaitSlice / kMillisecond)) != 0) take(pc, event);
+    if (dirty) present(pc, wallNow());
+  }
+  speaker.hold(false);
+  if (pacer) pacer->anchor(wallNow(), pacer->emulatedAt(stopped));
+  dirty = framePending = true;
+}
+
+// What the screen shows, saved by F12 and named on the standard error stream.
+// A screenshot that cannot be written is reported and the game goes on.
+void SdlPlatform::Impl::saveScreen(const Pc& pc) {
+  try {
+    const std::filesystem::path file = saveScreenshot(screenshotDirectory, renderScreen(pc), std::time(nullptr));
+    std::fprintf(stderr, "quibroll: screenshot saved as %s\n", file.c_str());
+  } catch (const FatalError& error) {
+    std::fprintf(stderr, "quibroll: no screenshot: %s\n", error.what());
   }
 }
 

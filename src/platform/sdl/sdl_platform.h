@@ -6,6 +6,7 @@
 
 #include "host/platform.h"
 #include "platform/headless/script.h"
+#include "platform/window_scaling.h"
 
 namespace quib {
 
@@ -13,6 +14,12 @@ struct WindowOptions {
   std::optional<Nanos> startOfDay;                 // --clock; the wall clock when absent
   std::optional<std::filesystem::path> recordTo;   // --record FILE
   std::optional<Script> replay;                    // --script FILE in a window
+  bool fullScreen = false;                         // --fullscreen
+  std::optional<int> scale{};                      // --scale N; else the largest that fits the desktop
+  Scaling scaling = Scaling::Sharp;                // --scaling
+  int volume = 100;                                // 0 (silent) to 100
+  bool pauseWhenInactive = false;                  // --pause-when-inactive
+  std::filesystem::path screenshotDirectory = ".";  // where F12 saves the screen
 };
 
 // The game in a real window: the screen scaled sharply to a 4:3 frame, the

@@ -4,7 +4,8 @@
 
 namespace quib {
 
-Speaker::Speaker() {
+Speaker::Speaker(int volume) {
+  if (volume <= 0) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "quibroll: no sound: %s\n", SDL_GetError());
     return;
@@ -24,7 +25,7 @@ Speaker::Speaker() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  synth_ = std::make_unique<ToneSynth>(got.freq, got.samples);
+  synth_ = std::make_unique<ToneSynth>(got.freq, got.samples, volume);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -39,6 +40,10 @@ void Speaker::play(const Tone& tone) {
   SDL_LockAudioDevice(device_);
   synth_->add(tone);
   SDL_UnlockAudioDevice(device_);
+}
+
+void Speaker::hold(bool held) {
+  if (device_ != 0) SDL_PauseAudioDevice(device_, held ? 1 : 0);
 }
 
 void Speaker::fill(void* self, Uint8* stream, int bytes) {

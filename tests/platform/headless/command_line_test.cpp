@@ -95,6 +95,95 @@ TEST(CommandLine, ABadCommandLineGivesOneLineSayingWhatIsWrong) {
   }
 }
 
+TEST(CommandLine, ReadsTheWindowSoundAndFolderOptions) {
+  const ParsedCommandLine none = parse({});
+  ASSERT_TRUE(none.options);
+  EXPECT_FALSE(none.options->dataDirectory);
+  EXPECT_FALSE(none.options->fullScreen);
+  EXPECT_FALSE(none.options->scale);
+  EXPECT_EQ(none.options->scaling, Scaling::Sharp);
+  EXPECT_EQ(none.options->speakerVolume(), 100);
+  EXPECT_FALSE(none.options->pauseWhenInactive);
+  EXPECT_FALSE(none.options->wav);
+
+  const ParsedCommandLine window = parse({"--fullscreen", "--scale", "4", "--scaling=integer", "--volume", "35",
+                                          "--pause-when-inactive", "--data-dir", "saves/quib"});
+  ASSERT_TRUE(window.options) << *window.error;
+  EXPECT_TRUE(window.options->fullScreen);
+  EXPECT_EQ(window.options->scale, 4);
+  EXPECT_EQ(window.options->scaling, Scaling::Integer);
+  EXPECT_EQ(window.options->speakerVolume(), 35);
+  EXPECT_TRUE(window.options->pauseWhenInactive);
+  ASSERT_TRUE(window.options->dataDirectory);
+  EXPECT_EQ(window.options->dataDirectory->string(), "saves/quib");
+
+  const struct {
+    std::vector<std::string_view> arguments;
+    Scaling scaling;
+    int scale;
+    int volume;
+  } edges[] = {
+      {{"--scaling", "sharp", "--scale", "1", "--volume", "0"}, Scaling::Sharp, 1, 0},
+      {{"--scaling", "nearest", "--scale=8", "--volume=100"}, Scaling::Nearest, 8, 100},
+      {{"--volume", "80", "--mute"}, Scaling::Sharp, 0, 0},
+  };
+  for (const auto& c : edges) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    ASSERT_TRUE(parsed.options) << *parsed.error;
+    EXPECT_EQ(parsed.options->scaling, c.scaling);
+    EXPECT_EQ(parsed.options->scale.value_or(0), c.scale);
+    EXPECT_EQ(parsed.options->speakerVolume(), c.volume);
+  }
+
+  // A headless run takes the folder, the sound file and the loudness of what
+  // goes into it.
+  const ParsedCommandLine headless =
+      parse({"--headless", "--script", "a", "--wav", "out.wav", "--mute", "--data-dir", "d"});
+  ASSERT_TRUE(headless.options) << *headless.error;
+  ASSERT_TRUE(headless.options->wav);
+  EXPECT_EQ(headless.options->wav->string(), "out.wav");
+  EXPECT_EQ(headless.options->speakerVolume(), 0);
+  EXPECT_EQ(headless.options->dataDirectory->string(), "d");
+}
+
+TEST(CommandLine, BadWindowSoundAndFolderOptionsSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--scale"}, "--scale needs a whole number from 1 to 8"},
+      {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
+      {{"--scale", "9"}, "--scale takes a whole number from 1 to 8, not '9'"},
+      {{"--scale", "2x"}, "--scale takes a whole number from 1 to 8, not '2x'"},
+      {{"--scale="}, "--scale takes a whole number from 1 to 8, not ''"},
+      {{"--volume", "101"}, "--volume takes a whole number from 0 to 100, not '101'"},
+      {{"--volume", "-1"}, "--volume takes a whole number from 0 to 100, not '-1'"},
+      {{"--volume"}, "--volume needs a whole number from 0 to 100"},
+      {{"--scaling", "smooth"}, "--scaling takes sharp, integer or nearest, not 'smooth'"},
+      {{"--scaling"}, "--scaling needs sharp, integer or nearest"},
+      {{"--data-dir"}, "--data-dir needs a folder name"},
+      {{"--data-dir="}, "--data-dir needs a folder name"},
+      {{"--wav"}, "--wav needs a file name"},
+      {{"--wav", "a.wav"}, "--wav works only with --headless"},
+      {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+      {{"--mute", "--mute"}, "--mute given twice"},
+      {{"--scale", "2", "--scale", "3"}, "--scale given twice"},
+      {{"--data-dir", "a", "--data-dir=b"}, "--data-dir given twice"},
+      {{"--headless", "--script", "a", "--fullscreen"}, "--fullscreen works only in a window, not with --headless"},
+      {{"--headless", "--script", "a", "--scale", "2"}, "--scale works only in a window, not with --headless"},
+      {{"--headless", "--script", "a", "--scaling", "nearest"},
+       "--scaling works only in a window, not with --headless"},
+      {{"--headless", "--script", "a", "--pause-when-inactive"},
+       "--pause-when-inactive works only in a window, not with --headless"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    EXPECT_FALSE(parsed.options) << c.message;
+    ASSERT_TRUE(parsed.error) << c.message;
+    EXPECT_EQ(*parsed.error, c.message);
+  }
+}
+
 TEST(CommandLine, TheClockOptionOverridesTheScriptsClockLine) {
   CommandLine options;
   Script script;
@@ -111,7 +200,8 @@ TEST(CommandLine, TheClockOptionOverridesTheScriptsClockLine) {
 TEST(CommandLine, TheHelpNamesEveryOptionAndTheVersionItsNumber) {
   const std::string help = usageText();
   for (const char* option : {"--headless", "--script FILE", "--clock HH:MM:SS[.hh]", "--record FILE", "--help",
-                             "--version"}) {
+                             "--version", "--data-dir DIR", "--fullscreen", "--scale N", "--scaling MODE",
+                             "--volume N", "--mute", "--pause-when-inactive", "--wav FILE", "F12"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(versionText(), std::string("quibroll ") + QUIBROLL_VERSION + "\n");

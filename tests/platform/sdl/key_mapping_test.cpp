@@ -97,7 +97,6 @@ const std::vector<KeyCase> kCases = {
     {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0, 59},
     {"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, 0, 63},
     {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, 0, 68},
-    {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, -1, 0},
     {"shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, -1, 0},
     {"Caps Lock", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_CAPS, -1, 0},
     {"Ctrl c", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, -1, 0},
@@ -130,6 +129,14 @@ TEST(SdlKeys, AltEnterAndF11ToggleFullScreenOnly) {
   for (const SDL_Keysym& key : toggles) {
     EXPECT_EQ(mapSdlKey(key).kind, KeyEffect::Kind::ToggleFullScreen) << key.sym << " mod " << key.mod;
   }
+}
+
+TEST(SdlKeys, F12TakesAScreenshotWithOrWithoutModifiers) {
+  for (const Uint16 mod : {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_CAPS}) {
+    EXPECT_EQ(mapSdlKey(keysym(SDL_SCANCODE_F12, SDLK_F12, mod)).kind, KeyEffect::Kind::Screenshot) << mod;
+  }
+  EXPECT_EQ(mapSdlKey(keysym(SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE)).kind, KeyEffect::Kind::ToggleFullScreen);
+  EXPECT_EQ(mapSdlKey(keysym(SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE)).kind, KeyEffect::Kind::PcKey);
 }
 
 // Every key that reaches the game must be one a recording can name, and the
