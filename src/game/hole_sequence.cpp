@@ -101,8 +101,9 @@ Flow holeSetUp(Game& game) {
 
 Flow timeLimitEnd(Game& game) {
   Pc& pc = game.pc;
-  // Only the two flags the game writes are looked at: a flag of any other
-  // value, from an edited TEMPQUIB.DAT, neither sweeps nor waits.
+  // Only the two flags the game sets are looked at: any other value (which
+  // only a TEMPQUIB.DAT written by something else could bring in) neither
+  // sweeps nor waits, as the sound message shows nothing for it.
   if (game.state.soundFlag == 0) {
     sweep(pc, 1000, -20, 46, 0.2);  // down to 100 Hz
   } else if (game.state.soundFlag == 1) {

@@ -256,8 +256,8 @@ TEST_F(Course, WithTheSoundsOffTheTimeLimitEndWaitsASecondInstead) {
   EXPECT_LE(m.pc.now() - start, 4000 * kMillisecond);
 }
 
-// A sound flag of neither 0 nor 1 (an edited TEMPQUIB.DAT) gets neither the
-// sweep nor the second that stands in for it: only the message's three seconds.
+// A sound flag of neither 0 nor 1 gets neither the sweep nor the second that
+// stands in for it: only the message's three seconds.
 TEST_F(Course, AnOddSoundFlagNeitherSweepsNorWaitsBeforeTheMessage) {
   state.soundFlag = 2;
   const Nanos start = m.pc.now();
