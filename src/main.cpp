@@ -58,9 +58,6 @@ std::filesystem::path dataDirectory(const CommandLine& options) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw FatalError("quibroll: cannot make the data folder " + folder.string() + ": " + error.message());
-  if (!std::filesystem::is_directory(folder, error)) {
-    throw FatalError("quibroll: cannot use " + folder.string() + " as the data folder: it is not a folder");
-  }
   return folder;
 }
 
