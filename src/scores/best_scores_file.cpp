@@ -1,5 +1,7 @@
 #include "scores/best_scores_file.h"
 
+#include <string>
+
 #include "game/game.h"
 #include "scores/scores.h"
 
@@ -11,13 +13,25 @@ void makeEmptyEntry(BestScore& record) {
   record.mazes = 0;
 }
 
+namespace {
+
+// A field that the game writes back as it was read: a quoted field may hold
+// what an unquoted one cannot, and written back without its quotes it would
+// read as something else.
+bool writesBack(const std::string& field) {
+  return field.find_first_of(",\r\n") == std::string::npos &&
+         (field.empty() || (field.front() != ' ' && field.front() != '"'));
+}
+
+}  // namespace
+
 RecordsRead readBestScores(DataFiles& files, std::array<BestScore, 13>& table, int lastSlot) {
   RecordsRead read;
   while (read.count < lastSlot) {
     auto initials = files.readStringIfAny();
     auto time = initials ? files.readStringIfAny() : std::nullopt;
     const auto mazes = time ? files.readIntIfAny() : std::nullopt;
-    if (!mazes) return read;
+    if (!mazes || !writesBack(*initials) || !writesBack(*time)) return read;
     table[static_cast<std::size_t>(++read.count)] = BestScore{std::move(*initials), std::move(*time), *mazes};
     // The end of the file is only asked about after a whole record.
     if (files.ENDOFFILE()) break;

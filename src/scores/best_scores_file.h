@@ -28,7 +28,8 @@ struct RecordsRead {
 
 // Reads records from the open file into slots 1 onwards until the file ends
 // or slot `lastSlot` is filled. The file is read as far as it goes: a record
-// that is cut short or damaged ends the reading and leaves its slot as it was.
+// that is cut short or damaged, or that could not be written back as it was
+// read, ends the reading and leaves its slot as it was.
 RecordsRead readBestScores(DataFiles& files, std::array<BestScore, 13>& table, int lastSlot);
 
 // Before the table is written over a file that holds more than it can keep,

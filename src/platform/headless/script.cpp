@@ -61,8 +61,9 @@ std::optional<Decimal> parseDecimal(std::string_view text) {
     if (c == '.' && !point) {
       point = true;
     } else if (c >= '0' && c <= '9') {
-      // More figures than this cannot be a sensible time and would overflow.
-      if (++figures > 30) return std::nullopt;
+      // More figures than this cannot be a sensible time, and a length in
+      // ticks of more would overflow the 128 bits it is worked out in.
+      if (++figures > 24) return std::nullopt;
       d.value = d.value * 10 + (c - '0');
       if (point) ++d.digits;
     } else {
