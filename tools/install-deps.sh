@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing need,
-# asking apt only for those that are missing.
+# Installs the Debian 12 packages that building, playing and testing need
+# (clang and its runtime for the fuzz targets), asking apt only for those
+# that are missing.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev "$@")
+# The last five serve the tests that run the game as a player meets it: in a
+# window on an X server of its own, and installed with its desktop entry and
+# manual page.
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
+  xvfb xdotool imagemagick desktop-file-utils groff-base "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The game in a real window on a real X server (Xvfb): keys typed through the
+# X server's keyboard (XTEST, by xdotool), the F12 screenshot, and a capture
+# of the window itself as the X server holds it. Both must show what a
+# headless run shows for the same keys: the same screens on the way, and the
+# same maze once the hole has begun (the ball and the pusher may stand
+# elsewhere, as the keys come at other moments).
+#
+#   window_under_x.sh QUIBROLL_BINARY
+#
+# Without Xvfb, xdotool or ImageMagick it is skipped (status 77), except in
+# CI, where they must be there.
+set -euo pipefail
+
+quibroll=$1
+missing=()
+for tool in Xvfb xdotool import convert compare; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+  if [[ ${CI:-} == true ]]; then
+    echo "FAIL: ${missing[*]} not installed (tools/install-deps.sh installs them)" >&2
+    exit 1
+  fi
+  echo "skipped: ${missing[*]} not installed (Debian: xvfb, xdotool, imagemagick)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+xvfb=""
+game=""
+finish() {
+  if [[ -n $game ]]; then kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; fi
+  if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s $work/game.err ]]; then echo "--- the game's standard error:" >&2; cat "$work/game.err" >&2; fi
+  exit 1
+}
+
+# What a headless run shows for the same keys, one picture for each screen.
+cat >"$work/keys.txt" <<'SCRIPT'
+clock 12:00:00
+wait 12s
+shot instructions.png
+key G
+wait 2s
+shot length.png
+key 1
+wait 3s
+shot begin.png
+key Space
+wait 1s
+shot playing.png
+quit
+SCRIPT
+(cd "$work" && "$quibroll" --headless --script keys.txt) || fail "the headless run failed"
+
+# An X server of our own on a free display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+export DISPLAY=":$(cat "$work/display")"
+
+SDL_AUDIODRIVER=dummy "$quibroll" --clock 12:00:00 --scale 3 --data-dir "$work/data" \
+  >"$work/game.out" 2>"$work/game.err" &
+game=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^QuibRoll$' | head -n 1) || true
+[[ -n $window ]] || fail "no window named QuibRoll came up"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[[ $WIDTH == 960 && $HEIGHT == 720 ]] || fail "the window is ${WIDTH}x$HEIGHT, not 960x720 (--scale 3)"
+# No window manager gives the focus: the keys go where the X server's focus is.
+xdotool windowfocus --sync "$window"
+
+# The window as the X server holds it, brought down to the PC's 320 x 200 by
+# taking the pixel at the centre of each of the PC's pixels.
+capture() {
+  import -window "$window" "$work/window.png"
+  convert "$work/window.png" -sample '320x200!' -type TrueColor "$work/$1"
+}
+
+# How many pixels two pictures of 320 x 200 differ in, above the status row
+# (which holds the hole clock) when asked.
+differing() {
+  local a=$1 b=$2 area=${3:-320x200+0+0}
+  convert "$a" -crop "$area" +repage "$work/a.png"
+  convert "$b" -crop "$area" +repage "$work/b.png"
+  local count
+  count=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1) || true
+  [[ $count =~ ^[0-9]+$ ]] || fail "cannot compare $(basename "$a") with $(basename "$b"): $count"
+  echo "$count"
+}
+
+# Waits until the window shows the headless run's picture of the same screen.
+await() {
+  local picture=$1 seconds=$2 count=""
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    capture shown.png
+    count=$(differing "$work/shown.png" "$work/$picture")
+    [[ $count == 0 ]] && return 0
+    kill -0 "$game" 2>/dev/null || fail "the game ended early"
+    sleep 0.3
+  done
+  cp "$work/shown.png" "$work/last-shown.png"
+  fail "the window never showed what the headless run shows as $picture ($count pixels differ)"
+}
+
+press() { xdotool key --clearmodifiers "$1"; }
+
+await instructions.png 40
+press g
+await length.png 10
+press 1
+await begin.png 10
+press space
+sleep 1
+press F12
+
+# The screenshot: named for the local time, in the data folder, and said so.
+for _ in $(seq 50); do grep -q 'screenshot saved as' "$work/game.err" && break; sleep 0.1; done
+line=$(grep 'screenshot saved as' "$work/game.err") || fail "the game did not say it saved a screenshot"
+shot=${line#quibroll: screenshot saved as }
+[[ $(dirname "$shot") == "$work/data" ]] || fail "the screenshot went to $(dirname "$shot"), not the data folder"
+[[ $(basename "$shot") =~ ^quibroll-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "the screenshot is named $(basename "$shot")"
+[[ -f $shot ]] || fail "$shot was not written"
+[[ $(identify -format '%wx%h' "$shot") == 320x200 ]] || fail "the screenshot is not 320 x 200"
+capture playing-window.png
+
+# While the hole runs, the ball and the pusher move: up to four squares of
+# 8 x 8 may differ between two pictures of the same maze. Another maze
+# differs in thousands of pixels.
+limit=256
+maze=320x176+0+0
+for picture in "$shot" "$work/playing-window.png"; do
+  count=$(differing "$picture" "$work/playing.png" "$maze")
+  ((count <= limit)) || fail "$(basename "$picture") shows another maze than the headless run ($count pixels differ)"
+done
+count=$(differing "$shot" "$work/playing-window.png" "$maze")
+((count <= limit)) || fail "the screenshot and the window differ in $count pixels"
+kill -0 "$game" 2>/dev/null || fail "the game ended"
+echo "1 passed, 0 failed"
