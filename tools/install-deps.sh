@@ -7,7 +7,7 @@ set -euo pipefail
 # window on an X server of its own, and installed with its desktop entry and
 # manual page.
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick desktop-file-utils groff-base "$@")
+  xvfb xdotool imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The reliability checks: the whole test suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, each fuzz target (libFuzzer, clang) for a bounded
+# time, and the monkey soak under the sanitizers. Any sanitizer report, fuzzer
+# finding or broken soak check fails the run.
+#
+#   bash tools/reliability.sh [--fuzz-seconds N] [--soak-seconds N] [--soak-hours H]
+#
+# CI runs it with the defaults: a minute per fuzz target (the three side by
+# side) and a soak of a minute. The full soak is
+#   bash tools/reliability.sh --soak-hours 100 --soak-seconds 0
+# (no time limit: it runs until the monkey has played 100 emulated hours).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fuzz_seconds=60
+soak_seconds=60
+soak_hours=100
+while (($#)); do
+  case "$1" in
+    --fuzz-seconds) fuzz_seconds="$2"; shift 2 ;;
+    --soak-seconds) soak_seconds="$2"; shift 2 ;;
+    --soak-hours) soak_hours="$2"; shift 2 ;;
+    *) echo "usage: bash tools/reliability.sh [--fuzz-seconds N] [--soak-seconds N] [--soak-hours H]" >&2; exit 2 ;;
+  esac
+done
+
+# A sanitizer report ends the program that made it, with its stack.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-strict_string_checks=1:detect_stack_use_after_return=1}"
+
+echo "== the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+# The GL driver that SDL loads for a window and unloads again leaves leaks
+# whose frames name no module, so they cannot be told from the game's: the
+# window's tests run without the leak check, every other check on.
+ctest --preset asan -E '^SdlWindow\.'
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --preset asan -R '^SdlWindow\.'
+
+echo "== fuzzing, ${fuzz_seconds} s per target"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+fuzz_dir=build/fuzz
+pids=()
+for target in data_files script game; do
+  mkdir -p "$fuzz_dir/corpus-$target" "$fuzz_dir/findings"
+  # New inputs go to the build's own corpus; the committed seeds are only read.
+  "$fuzz_dir/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=60 -rss_limit_mb=2048 -max_len=1024 \
+    -print_final_stats=1 -artifact_prefix="$fuzz_dir/findings/$target-" \
+    "$fuzz_dir/corpus-$target" "fuzz/corpus/$target" >"$fuzz_dir/fuzz_$target.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in 0 1 2; do
+  target=$(echo data_files script game | cut -d' ' -f$((i + 1)))
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$fuzz_dir/fuzz_$target.log" | grep -o '[0-9]*$')
+    cover=$(grep -o 'cov: [0-9]*' "$fuzz_dir/fuzz_$target.log" | tail -1 | grep -o '[0-9]*')
+    echo "fuzz_$target: no finding in ${runs:-?} inputs (${fuzz_seconds} s, coverage ${cover:-?} edges)"
+  else
+    failed=1
+    echo "fuzz_$target: FOUND A FAULT; the input is in $fuzz_dir/findings/"
+    tail -n 60 "$fuzz_dir/fuzz_$target.log"
+  fi
+done
+((failed == 0))
+
+echo "== the monkey soak under the sanitizers"
+build/asan/quibroll_soak --hours "$soak_hours" --seconds "$soak_seconds"
