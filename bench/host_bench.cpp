@@ -5,6 +5,7 @@
 
 #include "host/pc.h"
 #include "host/platform.h"
+#include "host/screen_picture.h"
 
 namespace quib {
 namespace {
@@ -68,6 +69,13 @@ void saveAndRestoreScreen(benchmark::State& state) {
   }
 }
 BENCHMARK(saveAndRestoreScreen);
+
+// What a window does for every picture it shows.
+void pictureOfThePlayScreen(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) benchmark::DoNotOptimize(renderScreen(b.pc));
+}
+BENCHMARK(pictureOfThePlayScreen);
 
 }  // namespace
 }  // namespace quib

@@ -16,11 +16,21 @@ Picture renderScreen(const Pc& pc) {
                                     kRgbi[static_cast<unsigned>(colours[0])],
                                     kRgbi[static_cast<unsigned>(colours[1])],
                                     kRgbi[static_cast<unsigned>(colours[2])]};
-    picture.rgb.reserve(static_cast<std::size_t>(picture.width * picture.height * 3));
+    // A window draws this picture up to sixty times a second: it is read a
+    // byte (four pixels) at a time, straight from the adapter's memory.
+    picture.rgb.resize(static_cast<std::size_t>(picture.width * picture.height * 3));
+    std::uint8_t* out = picture.rgb.data();
+    const auto& memory = pc.playMemory().memory();
     for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        const Rgb c = shades[static_cast<unsigned>(pc.playMemory().pixel(x, y))];
-        picture.rgb.insert(picture.rgb.end(), {c.r, c.g, c.b});
+      const int line = PlayScreen::lineAddress(y);
+      for (int at = line; at < line + PlayScreen::kBytesPerLine; ++at) {
+        const unsigned byte = memory[static_cast<unsigned>(at)];
+        for (int shift = 6; shift >= 0; shift -= 2) {
+          const Rgb& c = shades[(byte >> shift) & 3u];
+          *out++ = c.r;
+          *out++ = c.g;
+          *out++ = c.b;
+        }
       }
     }
     return picture;

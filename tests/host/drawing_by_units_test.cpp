@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "host/glyphs.h"
+#include "host/palette.h"
+#include "host/screen_picture.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -119,6 +121,31 @@ TEST(DrawingByUnits, RestoreWritesBothBanksAndLeavesTheGapBetweenThem) {
   EXPECT_EQ(m.pc.playMemory().memory(), expected.memory());
   for (int y = 0; y < PlayScreen::kHeight; ++y)
     for (int x = 0; x < PlayScreen::kWidth; ++x) ASSERT_EQ(m.pc.playMemory().pixel(x, y), saved.pixel(x, y)) << x << "," << y;
+}
+
+TEST(DrawingByUnits, ThePictureOfThePlayScreenShowsEachPixelInItsPaletteShade) {
+  TestMachine m;
+  m.pc.PLAYSCREEN();
+  Noise noise;
+  fillWithNoise(m.pc.playMemory(), noise);
+  for (const int background : {1, 14}) {
+    m.pc.SETCOLORS(static_cast<std::int16_t>(background), 1);
+    const Picture picture = renderScreen(m.pc);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 200);
+    ASSERT_EQ(picture.rgb.size(), 320u * 200u * 3u);
+    const auto& colours = kPlayPalettes[1];
+    const Rgb shades[4] = {kRgbi[static_cast<unsigned>(background)], kRgbi[static_cast<unsigned>(colours[0])],
+                           kRgbi[static_cast<unsigned>(colours[1])], kRgbi[static_cast<unsigned>(colours[2])]};
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const Rgb c = shades[m.pc.playMemory().pixel(x, y)];
+        const auto at = static_cast<std::size_t>((y * 320 + x) * 3);
+        ASSERT_TRUE(picture.rgb[at] == c.r && picture.rgb[at + 1] == c.g && picture.rgb[at + 2] == c.b)
+            << "pixel " << x << "," << y << " on background " << background;
+      }
+    }
+  }
 }
 
 TEST(DrawingByUnits, BlockWritesDropWhatFallsOutsideTheAdapterMemory) {
