@@ -75,7 +75,7 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^QuibRoll$' | he
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ $WIDTH == 960 && $HEIGHT == 720 ]] || fail "the window is ${WIDTH}x$HEIGHT, not 960x720 (--scale 3)"
 # No window manager gives the focus: the keys go where the X server's focus is.
-xdotool windowfocus --sync "$window"
+timeout 10 xdotool windowfocus --sync "$window" || fail "the window cannot be given the focus"
 
 # The window as the X server holds it, brought down to the PC's 320 x 200 by
 # taking the pixel at the centre of each of the PC's pixels.
