@@ -189,7 +189,8 @@ std::string usageText() {
          "  quit           end the run\n"
          "\n"
          "Exit status: 0 when the game or the script ends, 1 on a fatal error, 2 for a\n"
-         "bad command line or script, 3 when emulated time stood still in a headless run.\n";
+         "bad command line or script, 3 when emulated time stood still in a headless run,\n"
+         "128 + N when signal N (SIGINT, SIGTERM or SIGHUP) ended the run.\n";
 }
 
 std::string versionText() { return std::string("quibroll ") + QUIBROLL_VERSION + "\n"; }
