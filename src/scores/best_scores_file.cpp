@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "scores/scores.h"
+#include "widgets/time_strings.h"
 
 namespace quib {
 
@@ -31,7 +32,10 @@ RecordsRead readBestScores(DataFiles& files, std::array<BestScore, 13>& table, i
     auto initials = files.readStringIfAny();
     auto time = initials ? files.readStringIfAny() : std::nullopt;
     const auto mazes = time ? files.readIntIfAny() : std::nullopt;
-    if (!mazes || !writesBack(*initials) || !writesBack(*time)) return read;
+    // The rewrite strips the times first.
+    std::string stripped = time ? *time : std::string();
+    STRIP(stripped);
+    if (!mazes || !writesBack(*initials) || !writesBack(*time) || !writesBack(stripped)) return read;
     table[static_cast<std::size_t>(++read.count)] = BestScore{std::move(*initials), std::move(*time), *mazes};
     // The end of the file is only asked about after a whole record.
     if (files.ENDOFFILE()) break;

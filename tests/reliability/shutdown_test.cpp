@@ -1,0 +1,112 @@
+// SIGINT, SIGTERM and SIGHUP at any moment of a run end the program
+// cleanly: status 128 + the signal, nothing on the error stream, every data
+// file whole and of the game's form, no temporary file left.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "game/game_files.h"
+#include "support/test_machine.h"
+#include "watched_game.h"
+
+namespace quib {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Course after course of holes that run out of time, with their initials
+// and another game each time: a run that keeps the game busy for seconds.
+std::string longScript() {
+  std::string script = "wait 10s\nkey g\nwait 1s\nkey 1\nwait 3s\nkey Space\n";
+  for (int course = 0; course < 30; ++course) {
+    for (int hole = 0; hole < 6; ++hole) script += "wait 481s\nkey Space\nwait 2s\nkey Space\n";
+    script += "wait 5s\nkey A\nkey B\nkey C\nwait 2s\nkey Y\nwait 2s\nkey 1\nwait 2s\nkey Space\n";
+  }
+  return script + "quit\n";
+}
+
+struct Ended {
+  int status = -1;
+  std::string errors;
+};
+
+class Shutdown : public ::testing::Test {
+ protected:
+  Shutdown() : directory(testing::TestMachine::freshDirectory()) {
+    testing::writeBytes(directory / "run.txt", longScript());
+  }
+  ~Shutdown() override { fs::remove_all(directory); }
+
+  // Runs the program headless in the directory and sends it `signal` after
+  // `delay`, by when it has long set up its handlers.
+  Ended runAndSignal(int signal, std::chrono::milliseconds delay) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(directory.c_str()) != 0) ::_exit(120);
+      const int err = ::open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int none = ::open("/dev/null", O_RDWR);
+      ::dup2(none, 0);
+      ::dup2(none, 1);
+      ::dup2(err, 2);
+      ::execl(QUIBROLL_BINARY, QUIBROLL_BINARY, "--headless", "--script", "run.txt", static_cast<char*>(nullptr));
+      ::_exit(121);
+    }
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Ended ended;
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    ended.errors = testing::readBytes(directory / "errors.txt");
+    fs::remove(directory / "errors.txt");
+    return ended;
+  }
+
+  // The game's files are whole and no temporary file is left.
+  void expectFilesWhole() {
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path() << " was left behind";
+    }
+    fs::remove(directory / "run.txt");
+    EXPECT_EQ(watch::dataFilesProblem(directory), "");
+    testing::writeBytes(directory / "run.txt", longScript());
+  }
+
+  fs::path directory;
+};
+
+TEST_F(Shutdown, EachStopSignalEndsTheRunWithItsStatusAndTheFilesWhole) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const Ended ended = runAndSignal(signal, std::chrono::milliseconds(300));
+    EXPECT_EQ(ended.status, 128 + signal) << "signal " << signal;
+    EXPECT_EQ(ended.errors, "");
+    EXPECT_TRUE(fs::exists(directory / "QUIBSPED.DAT")) << "the run had started";
+    expectFilesWhole();
+  }
+}
+
+TEST_F(Shutdown, AStopAtAnyMomentLeavesTheFilesWhole) {
+  std::mt19937 random(20240611);
+  for (int run = 0; run < 12; ++run) {
+    const int signal = run % 2 == 0 ? SIGINT : SIGTERM;
+    const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 900)(random));
+    const Ended ended = runAndSignal(signal, delay);
+    EXPECT_EQ(ended.status, 128 + signal) << "after " << delay.count() << " ms";
+    EXPECT_EQ(ended.errors, "");
+    expectFilesWhole();
+  }
+}
+
+}  // namespace
+}  // namespace quib
