@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,8 @@
 
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/screen_picture.h"
+#include "platform/headless/png_file.h"
 #include "platform/headless/script.h"
 
 namespace quib {
@@ -369,6 +372,123 @@ TEST_F(SdlWindow, AScriptsQuitEndsTheRun) {
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(pc->now(), 30 * ms);
   }
+}
+
+// What the window does for a player besides the game: F12 screenshots, and
+// the whole PC standing still while the window is inactive, when asked.
+
+std::string contentsOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+WindowOptions screenshotsTo(const std::filesystem::path& folder) {
+  WindowOptions options{kNineThirty, {}, {}};
+  options.screenshotDirectory = folder;
+  return options;
+}
+
+TEST_F(SdlWindow, F12SavesWhatTheScreenShowsAndNeverReachesTheGame) {
+  const std::filesystem::path folder = tempFile("shots");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  open(screenshotsTo(folder));
+  pc->PLAYSCREEN();
+  pc->SETCOLORS(1, 1);
+  pc->GPRINT("QUIBROLL", 10, 10, 3, 0, -1);
+  ::testing::internal::CaptureStderr();
+  push(keyDown(SDL_SCANCODE_F12, SDLK_F12));
+  push(keyDown(SDL_SCANCODE_A, SDLK_a));
+  takeEvents();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+
+  std::vector<std::filesystem::path> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_TRUE(std::regex_match(shots[0].filename().string(), std::regex(R"(quibroll-\d{8}-\d{6}\.png)")))
+      << shots[0];
+  EXPECT_EQ(said, "quibroll: screenshot saved as " + shots[0].string() + "\n");
+  // The same picture as a headless shot of the same screen.
+  const std::filesystem::path expected = tempFile("expected.png");
+  writePng(expected, renderScreen(*pc));
+  EXPECT_EQ(contentsOf(shots[0]), contentsOf(expected));
+  const std::vector<KeyPress> keys = waitingKeys();
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].code, 'a');
+  std::filesystem::remove(expected);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(SdlWindow, AScreenshotThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
+  open(screenshotsTo(tempFile("missing") / "folder"));
+  ::testing::internal::CaptureStderr();
+  push(keyDown(SDL_SCANCODE_F12, SDLK_F12));
+  takeEvents();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("quibroll: no screenshot: cannot write the picture ", 0), 0u) << said;
+  EXPECT_NO_THROW(pc->WAITTICKS(1));
+}
+
+SDL_Event windowEvent(SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = static_cast<Uint8>(what);
+  return event;
+}
+
+// How far emulated time moves while the game waits for a key that comes
+// 500 ms of wall time after the window lost its activity by `away`, and 100 ms
+// after it was given it back by `back`.
+Nanos keyWaitAcrossAnInactiveSpell(Pc& pc, SDL_WindowEventID away, SDL_WindowEventID back) {
+  const Nanos before = pc.now();
+  std::thread player([away, back] {
+    SDL_Event event = windowEvent(away);
+    SDL_PushEvent(&event);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    event = windowEvent(back);
+    SDL_PushEvent(&event);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    event = keyDown(SDL_SCANCODE_G, SDLK_g);
+    SDL_PushEvent(&event);
+  });
+  const KeyPress key = pc.WAITKEY();
+  player.join();
+  EXPECT_EQ(key.code, 'g');
+  return pc.now() - before;
+}
+
+TEST_F(SdlWindow, WhenAskedTheWholePcStandsStillWhileTheWindowIsInactive) {
+  const struct {
+    const char* what;
+    SDL_WindowEventID away, back;
+  } spells[] = {
+      {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+      {"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+  };
+  WindowOptions options{kNineThirty, {}, {}};
+  options.pauseWhenInactive = true;
+  open(std::move(options));
+  for (const auto& spell : spells) {
+    SCOPED_TRACE(spell.what);
+    const Nanos clock = pc->timeOfDay();
+    const Nanos moved = keyWaitAcrossAnInactiveSpell(*pc, spell.away, spell.back);
+    // Only the 100 ms after the window came back count, on the PC's clock too.
+    EXPECT_GE(moved, 50 * ms);
+    EXPECT_LT(moved, 300 * ms);
+    EXPECT_EQ(pc->timeOfDay() - clock, moved);
+    // The pacing goes on from there: a wait of four ticks takes its time.
+    const Nanos wallBefore = wallNow();
+    pc->WAITTICKS(4);
+    EXPECT_GE(wallNow() - wallBefore, 150 * ms);
+  }
+}
+
+TEST_F(SdlWindow, OtherwiseTheGameRunsOnWhileTheWindowIsInactive) {
+  open();
+  const Nanos moved = keyWaitAcrossAnInactiveSpell(*pc, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_GE(moved, 450 * ms);
 }
 
 }  // namespace
