@@ -34,9 +34,18 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 # The GL driver that SDL loads for a window and unloads again leaves leaks
 # whose frames name no module, so they cannot be told from the game's: the
-# window's tests run without the leak check, every other check on.
-ctest --preset asan -E '^SdlWindow\.'
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --preset asan -R '^SdlWindow\.'
+# window's tests (those of quibroll_sdl_tests) run without the leak check,
+# every other check on.
+window_tests=""
+if [[ -x build/asan/quibroll_sdl_tests ]]; then
+  window_tests=$(build/asan/quibroll_sdl_tests --gtest_list_tests | grep -E '^[A-Za-z0-9_]+[.]$' | tr -d '.' | paste -sd'|')
+fi
+if [[ -n "$window_tests" ]]; then
+  ctest --preset asan -E "^($window_tests)\\."
+  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --preset asan -R "^($window_tests)\\."
+else
+  ctest --preset asan
+fi
 
 echo "== fuzzing, ${fuzz_seconds} s per target"
 cmake --preset fuzz >/dev/null
