@@ -12,7 +12,7 @@
 # CI, where they must be there.
 set -euo pipefail
 
-quibroll=$1
+quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 missing=()
 for tool in Xvfb xdotool import convert compare; do
   command -v "$tool" >/dev/null || missing+=("$tool")
