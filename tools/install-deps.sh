@@ -3,9 +3,9 @@
 # (clang and its runtime for the fuzz targets), asking apt only for those
 # that are missing.
 set -euo pipefail
-# The last five serve the tests that run the game as a player meets it: in a
-# window on an X server of its own, and installed with its desktop entry and
-# manual page.
+# xvfb, xdotool, imagemagick, desktop-file-utils and groff-base serve the
+# tests that run the game as a player meets it: in a window on an X server of
+# its own, and installed with its desktop entry and manual page.
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
   xvfb xdotool imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev "$@")
 missing=()
