@@ -68,7 +68,7 @@ void Monkey::pressPlayKey(const Moment& now) {
   } else if (roll < 0.865) {
     press(pc, "Q");
     const double quit = std::uniform_real_distribution<double>(0, 1)(random_);
-    answers_ = {quit < 0.9 ? "C" : quit < 0.97 ? "N" : "Q"};
+    answers_ = {quit < 0.9 || !forfeits_ ? "C" : quit < 0.97 ? "N" : "Q"};
   } else if (roll < 0.875) {
     press(pc, "O");
     const double page = std::uniform_real_distribution<double>(0, 1)(random_);
@@ -86,7 +86,12 @@ void Monkey::pressPlayKey(const Moment& now) {
     static constexpr std::array kOthers = {"P", "H", "B", "T", "+", "p", "h", "b", "t"};
     press(pc, kOthers[std::uniform_int_distribution<std::size_t>(0, kOthers.size() - 1)(random_)]);
   } else {
-    press(pc, anyKey());
+    // A player set on finishing the course keeps off the keys that end it.
+    const char* key = anyKey();
+    while (!forfeits_ && std::string_view("NnQq").find(key[0]) != std::string_view::npos && key[1] == '\0') {
+      key = anyKey();
+    }
+    press(pc, key);
   }
 }
 

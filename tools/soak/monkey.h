@@ -12,8 +12,9 @@ namespace quib::watch {
 // A random player who presses keys of every kind: mostly the pusher's four,
 // now and then every other play key, with the dialogs they open answered
 // (forfeits taken or declined, quits mostly answered C, new games), and
-// anything at all where the game waits for a key. Half of its courses it
-// never forfeits, so that they run to their end and reach the best scores.
+// anything at all where the game waits for a key. Four courses in ten it
+// plays to their end, never forfeiting or leaving them in play, so that
+// they reach the best scores.
 // Like a player, it slows a game that has become absurdly fast.
 class Monkey final : public Player {
  public:

@@ -94,6 +94,7 @@ int work(const std::filesystem::path& directory, std::uint64_t seed, Nanos share
     status = 1;
   }
   const std::string line = std::to_string(total.runs) + " " + std::to_string(total.courses) + " " +
+                           std::to_string(total.unforfeited) + " " +
                            std::to_string(total.frames) + " " + std::to_string(total.keys) + " " +
                            std::to_string(total.emulated) + "\n";
   if (::write(reportTo, line.data(), line.size()) != static_cast<ssize_t>(line.size())) status = 1;
@@ -149,22 +150,24 @@ int main(int argc, char** argv) {
     int status = 0;
     ::waitpid(workers[static_cast<std::size_t>(j)], &status, 0);
     Figures figures;
-    const int read = std::sscanf(text.c_str(), "%" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64,
-                                 &figures.runs, &figures.courses, &figures.frames, &figures.keys, &figures.emulated);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || read != 5) {
+    const int read = std::sscanf(text.c_str(), "%" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64,
+                                 &figures.runs, &figures.courses, &figures.unforfeited, &figures.frames, &figures.keys,
+                                 &figures.emulated);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || read != 6) {
       held = false;
       if (!WIFEXITED(status)) std::fprintf(stderr, "soak worker %d was ended by signal %d\n", j, WTERMSIG(status));
     }
-    if (read == 5) total += figures;
+    if (read == 6) total += figures;
   }
   std::error_code ignored;
   if (held) std::filesystem::remove_all(root, ignored);
 
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   const double hours = static_cast<double>(total.emulated) / kSecond / 3600;
-  std::printf("soak: %s: %" PRId64 " courses in %" PRId64 " runs, %.1f emulated hours, %" PRId64 " frames, %" PRId64
+  std::printf("soak: %s: %" PRId64 " courses (%" PRId64 " without a forfeit, through the best scores) in %" PRId64
+              " runs, %.1f emulated hours, %" PRId64 " frames, %" PRId64
               " keys, %d workers, %.1f s of real time (%.0f times real time)\n",
-              held ? "every check held" : "A CHECK FAILED", total.courses, total.runs, hours, total.frames,
-              total.keys, jobs, seconds, hours * 3600 / seconds);
+              held ? "every check held" : "A CHECK FAILED", total.courses, total.unforfeited, total.runs, hours,
+              total.frames, total.keys, jobs, seconds, hours * 3600 / seconds);
   return held ? 0 : 1;
 }

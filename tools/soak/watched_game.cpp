@@ -191,6 +191,7 @@ class WatchedPlatform final : public Platform {
 Figures& Figures::operator+=(const Figures& more) {
   runs += more.runs;
   courses += more.courses;
+  unforfeited += more.unforfeited;
   frames += more.frames;
   keys += more.keys;
   emulated += more.emulated;
@@ -236,6 +237,7 @@ Figures watchedRun(const std::filesystem::path& directory, Player& player, Nanos
         // Nothing is lost: the table is the old one, or the old one with
         // this course's record in its place.
         const GameState& s = game.state;
+        if (s.forfeitFlag != 1) ++platform.figures().unforfeited;
         const std::optional<std::string> after = bytesOf(scores);
         const std::optional<std::string> wanted =
             s.forfeitFlag == 1 ? before
