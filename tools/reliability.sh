@@ -4,7 +4,10 @@
 # time, and the monkey soak under the sanitizers. Any sanitizer report, fuzzer
 # finding or broken soak check fails the run.
 #
-#   bash tools/reliability.sh [--fuzz-seconds N] [--soak-seconds N] [--soak-hours H]
+#   bash tools/reliability.sh [--fuzz-seconds N] [--soak-seconds N] [--soak-hours H] [--report]
+#
+# With --report the figures it measured replace the table in
+# docs/reliability.md.
 #
 # CI runs it with the defaults: a minute per fuzz target (the three side by
 # side) and a soak of a minute. The full soak is
@@ -16,12 +19,15 @@ cd "$(dirname "$0")/.."
 fuzz_seconds=60
 soak_seconds=60
 soak_hours=100
+report=0
 while (($#)); do
   case "$1" in
+    --report) report=1; shift ;;
     --fuzz-seconds) fuzz_seconds="$2"; shift 2 ;;
     --soak-seconds) soak_seconds="$2"; shift 2 ;;
     --soak-hours) soak_hours="$2"; shift 2 ;;
-    *) echo "usage: bash tools/reliability.sh [--fuzz-seconds N] [--soak-seconds N] [--soak-hours H]" >&2; exit 2 ;;
+    *) echo "usage: bash tools/reliability.sh [--fuzz-seconds N] [--soak-seconds N] [--soak-hours H] [--report]" >&2
+       exit 2 ;;
   esac
 done
 
@@ -40,12 +46,20 @@ window_tests=""
 if [[ -x build/asan/quibroll_sdl_tests ]]; then
   window_tests=$(build/asan/quibroll_sdl_tests --gtest_list_tests | grep -E '^[A-Za-z0-9_]+[.]$' | tr -d '.' | paste -sd'|')
 fi
+logs=build/reliability
+mkdir -p "$logs"
+passed() { grep -o 'tests passed, 0 tests failed out of [0-9]*' "$1" | grep -o '[0-9]*$'; }
 if [[ -n "$window_tests" ]]; then
-  ctest --preset asan -E "^($window_tests)\\."
-  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --preset asan -R "^($window_tests)\\."
+  ctest --preset asan -E "^($window_tests)\\." | tee "$logs/asan.log"
+  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --preset asan -R "^($window_tests)\\." | tee "$logs/asan-window.log"
+  window_count=$(passed "$logs/asan-window.log")
 else
-  ctest --preset asan
+  ctest --preset asan | tee "$logs/asan.log"
+  window_count=0
 fi
+suite_count=$(passed "$logs/asan.log")
+fault_count=$(ctest --preset asan -N -R '^(FaultMatrix|Unwritable|EachFileAndDamage|EachDamage|InterruptedWrites|ProgramFaults|Shutdown)' |
+  grep -o 'Total Tests: [0-9]*' | grep -o '[0-9]*')
 
 echo "== fuzzing, ${fuzz_seconds} s per target"
 cmake --preset fuzz >/dev/null
@@ -61,12 +75,14 @@ for target in data_files script game; do
   pids+=($!)
 done
 failed=0
+fuzz_figures=()
 for i in 0 1 2; do
   target=$(echo data_files script game | cut -d' ' -f$((i + 1)))
   if wait "${pids[$i]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$fuzz_dir/fuzz_$target.log" | grep -o '[0-9]*$')
     cover=$(grep -o 'cov: [0-9]*' "$fuzz_dir/fuzz_$target.log" | tail -1 | grep -o '[0-9]*')
     echo "fuzz_$target: no finding in ${runs:-?} inputs (${fuzz_seconds} s, coverage ${cover:-?} edges)"
+    fuzz_figures[$i]="${runs:-?} inputs in ${fuzz_seconds} s, ${cover:-?} edges covered"
   else
     failed=1
     echo "fuzz_$target: FOUND A FAULT; the input is in $fuzz_dir/findings/"
@@ -76,4 +92,28 @@ done
 ((failed == 0))
 
 echo "== the monkey soak under the sanitizers"
-build/asan/quibroll_soak --hours "$soak_hours" --seconds "$soak_seconds"
+build/asan/quibroll_soak --hours "$soak_hours" --seconds "$soak_seconds" | tee "$logs/soak.log"
+soak=$(sed -n 's/^soak: every check held: //p' "$logs/soak.log")
+
+if ((report)); then
+  table=$(cat <<TABLE
+| what was tried | how much | what held |
+|---|---|---|
+| the whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (gcc) | $suite_count tests with the leak check, $window_count window tests without it | no sanitizer report; every test passed |
+| the fault matrix, interrupted writes and shutdown (part of the suite) | $fault_count tests | as the cases say: a start or a one-line message, no file changed that should not be |
+| fuzz_data_files (libFuzzer, ASan, UBSan) | ${fuzz_figures[0]} | no crash, hang or undefined behaviour; start-up reads or ends with its message; tables read back |
+| fuzz_script | ${fuzz_figures[1]} | no crash or undefined behaviour; keys and clocks come back from a recording |
+| fuzz_game (the whole game headless) | ${fuzz_figures[2]} | no crash or undefined behaviour; ball and pusher on the screen; files of the game's form; the run ends |
+| the monkey soak (gcc, ASan, UBSan) | $soak | every check held |
+TABLE
+)
+  python3 - "$table" <<'PY'
+import sys
+path = "docs/reliability.md"
+text = open(path).read()
+start, end = "<!-- figures -->\n", "<!-- /figures -->"
+head, rest = text.split(start, 1)
+open(path, "w").write(head + start + sys.argv[1] + "\n" + end + rest.split(end, 1)[1])
+PY
+  echo "the figures are in docs/reliability.md"
+fi
