@@ -92,7 +92,8 @@ void Pc::printCells(std::string_view text, int row, int column, int foreground, 
   for (int g = 0; g < 8; ++g) {
     const int line = PlayScreen::lineAddress(8 * (row - 1) + g);
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const std::uint16_t unit = expandRow(glyphRow(static_cast<std::uint8_t>(text[i]), g), foregroundPixels, backgroundPixels);
+      const std::uint16_t unit =
+          expandRow(glyphRow(static_cast<std::uint8_t>(text[i]), g), foregroundPixels, backgroundPixels);
       const int address = line + 2 * (column - 1 + static_cast<int>(i));
       play_.writeByte(address, static_cast<std::uint8_t>(unit >> 8));
       play_.writeByte(address + 1, static_cast<std::uint8_t>(unit & 0xFF));

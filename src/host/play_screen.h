@@ -60,7 +60,8 @@ class PlayScreen {
   void writeBytes(int address, const std::uint8_t* bytes, int count) {
     const int from = std::max(address, 0);
     const int to = std::min(address + count, kBytes);
-    if (from < to) std::memcpy(&mem_[static_cast<unsigned>(from)], bytes + (from - address), static_cast<std::size_t>(to - from));
+    if (from >= to) return;
+    std::memcpy(&mem_[static_cast<unsigned>(from)], bytes + (from - address), static_cast<std::size_t>(to - from));
   }
   std::uint8_t byteAt(int address) const {
     if (address < 0 || address >= kBytes) return 0;

@@ -120,7 +120,9 @@ TEST(DrawingByUnits, RestoreWritesBothBanksAndLeavesTheGapBetweenThem) {
   m.pc.RESTORESCREEN(area, -1);
   EXPECT_EQ(m.pc.playMemory().memory(), expected.memory());
   for (int y = 0; y < PlayScreen::kHeight; ++y)
-    for (int x = 0; x < PlayScreen::kWidth; ++x) ASSERT_EQ(m.pc.playMemory().pixel(x, y), saved.pixel(x, y)) << x << "," << y;
+    for (int x = 0; x < PlayScreen::kWidth; ++x) {
+      ASSERT_EQ(m.pc.playMemory().pixel(x, y), saved.pixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST(DrawingByUnits, ThePictureOfThePlayScreenShowsEachPixelInItsPaletteShade) {

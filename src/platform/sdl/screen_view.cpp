@@ -1,7 +1,9 @@
 #include "platform/sdl/screen_view.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/errors.h"
 #include "platform/sdl/frame_layout.h"
@@ -23,6 +25,33 @@ SDL_Point firstWindowSize(std::optional<int> scale) {
   return SDL_Point{320 * times, 240 * times};
 }
 
+// Whether the machine has a graphics card to draw with. Without one (a
+// virtual machine, a server, a bare X server) a renderer still comes up, but
+// it draws every pixel of the window with the processor for each picture,
+// on all its cores: more than one whole core for a game that changes a few
+// hundred pixels a frame. The player can still ask SDL for a renderer by name.
+bool graphicsCardPresent() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return true;
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+// Window pixels the painter can write: 32 bits, 8 bits a colour.
+bool paintable(Uint32 format) {
+  SDL_PixelFormat* f = SDL_AllocFormat(format);
+  if (f == nullptr) return false;
+  const bool ok = f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+  SDL_FreeFormat(f);
+  return ok;
+}
+
 }  // namespace
 
 ScreenView::ScreenView(const ViewOptions& options) : scaling_(options.scaling) {
@@ -32,6 +61,13 @@ ScreenView::ScreenView(const ViewOptions& options) : scaling_(options.scaling) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | fullScreen);
   if (window_ == nullptr) noDisplay();
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  if (!graphicsCardPresent() && paintable(SDL_GetWindowPixelFormat(window_))) {
+    // The window's pixels themselves, sent to the window system as they are,
+    // not through a renderer of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    painter_.emplace();
+    return;
+  }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
@@ -47,7 +83,7 @@ ScreenView::ScreenView(const ViewOptions& options) : scaling_(options.scaling) {
 ScreenView::~ScreenView() {
   if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-  SDL_DestroyRenderer(renderer_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
 }
 
@@ -72,7 +108,26 @@ void ScreenView::fitTextures(const Picture& picture, int scaleX, int scaleY) {
   }
 }
 
-void ScreenView::show(const Picture& picture) {
+void ScreenView::paintWindow(const Picture& picture, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || !paintable(surface->format->format)) return;
+  const SDL_PixelFormat& format = *surface->format;
+  const WindowPixels pixels{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4,
+                            format.Rshift, format.Gshift, format.Bshift, format.Amask};
+  const FrameLayout frame =
+      layoutFrame(scaling_, surface->w, surface->h, picture.width, picture.height, largestTexture_);
+  std::vector<SDL_Rect> rects;
+  for (const PaintedRect& r : painter_->paint(picture, frame, scaling_, pixels, whole)) {
+    rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+  }
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void ScreenView::show(const Picture& picture, bool whole) {
+  if (painter_) {
+    paintWindow(picture, whole);
+    return;
+  }
   int width = 0;
   int height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;

@@ -6,6 +6,7 @@
 
 #include "host/screen_picture.h"
 #include "host/time.h"
+#include "platform/sdl/window_painter.h"
 #include "platform/window_scaling.h"
 
 namespace quib {
@@ -28,7 +29,9 @@ class ScreenView {
   ScreenView(const ScreenView&) = delete;
   ScreenView& operator=(const ScreenView&) = delete;
 
-  void show(const Picture& picture);
+  // `whole` draws the whole window again, as after it was uncovered;
+  // otherwise a window without a graphics card paints only what changed.
+  void show(const Picture& picture, bool whole = true);
   void toggleFullScreen();
   bool fullScreen() const;
 
@@ -37,9 +40,11 @@ class ScreenView {
 
  private:
   void fitTextures(const Picture& picture, int scaleX, int scaleY);
+  void paintWindow(const Picture& picture, bool whole);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;           // with a graphics card
+  std::optional<WindowPainter> painter_;       // without one: the window's own pixels
   SDL_Texture* picture_ = nullptr;  // the PC's pixels as they are
   SDL_Texture* sharp_ = nullptr;    // scaled up by whole factors, nearest pixel
   int pictureWidth_ = 0, pictureHeight_ = 0;

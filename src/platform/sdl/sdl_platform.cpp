@@ -311,7 +311,7 @@ void SdlPlatform::Impl::present(const Pc& pc, Nanos wall) {
   framePending = false;
   lastPresent = wall;
   if (!dirty && shown.matches(pc)) return;
-  view.show(renderScreen(pc));
+  view.show(renderScreen(pc), dirty);
   shown.take(pc);
   dirty = false;
 }

@@ -1,0 +1,160 @@
+#include "platform/sdl/window_painter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace quib {
+
+namespace {
+
+int blend(int a, int b, int weight) { return (a * (256 - weight) + b * weight + 128) >> 8; }
+
+// The window pixels [begin, end) whose taps reach picture pixels lo to hi.
+// Taps never go back along an axis, so those pixels lie together.
+std::pair<int, int> reach(const std::vector<WindowPainter::Tap>& taps, int lo, int hi) {
+  const auto touches = [&](const WindowPainter::Tap& t) {
+    return (t.first >= lo && t.first <= hi) || (t.second >= lo && t.second <= hi);
+  };
+  const auto first = std::find_if(taps.begin(), taps.end(), touches);
+  if (first == taps.end()) return {0, 0};
+  const auto last = std::find_if(taps.rbegin(), taps.rend(), touches);
+  return {static_cast<int>(first - taps.begin()), static_cast<int>(taps.rend() - last)};
+}
+
+}  // namespace
+
+std::vector<WindowPainter::Tap> WindowPainter::taps(int frameSize, int pictureSize, int factor, bool smooth) {
+  std::vector<Tap> out(static_cast<std::size_t>(std::max(frameSize, 0)));
+  if (pictureSize <= 0) return out;
+  for (int i = 0; i < frameSize; ++i) {
+    Tap& t = out[static_cast<std::size_t>(i)];
+    if (!smooth) {
+      // The picture pixel under the centre of the window pixel.
+      t.first = t.second = std::min(pictureSize - 1, static_cast<int>((2LL * i + 1) * pictureSize / (2LL * frameSize)));
+      continue;
+    }
+    // Linear sampling of the picture scaled up `factor` times: the window
+    // pixel's centre falls between the centres of two of its pixels, each
+    // of which is a picture pixel.
+    const long long scaled = static_cast<long long>(pictureSize) * factor;
+    const long long position = (2LL * i + 1) * scaled - frameSize;  // in units of 1 / (2 frameSize)
+    if (position <= 0) continue;
+    const long long lower = std::min(position / (2LL * frameSize), scaled - 1);
+    const long long upper = std::min(lower + 1, scaled - 1);
+    t.first = static_cast<int>(lower / factor);
+    t.second = static_cast<int>(upper / factor);
+    if (t.first != t.second) t.weight = static_cast<int>((position % (2LL * frameSize)) * 256 / (2LL * frameSize));
+    if (t.weight == 0) t.second = t.first;
+  }
+  return out;
+}
+
+bool WindowPainter::sameSetting(const Setting& other) const {
+  const FrameLayout& a = setting_.frame;
+  const FrameLayout& b = other.frame;
+  const WindowPixels& u = setting_.window;
+  const WindowPixels& v = other.window;
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.scaleX == b.scaleX &&
+         a.scaleY == b.scaleY && setting_.scaling == other.scaling && setting_.pictureWidth == other.pictureWidth &&
+         setting_.pictureHeight == other.pictureHeight && u.pixels == v.pixels && u.width == v.width &&
+         u.height == v.height && u.pitch == v.pitch && u.redShift == v.redShift && u.greenShift == v.greenShift &&
+         u.blueShift == v.blueShift && u.opaque == v.opaque;
+}
+
+std::uint32_t WindowPainter::windowPixel(const Picture& picture, const WindowPixels& window, const Tap& column,
+                                         const Tap& row) const {
+  const auto at = [&](int x, int y) { return &picture.rgb[static_cast<std::size_t>((y * picture.width + x) * 3)]; };
+  const std::uint8_t* p = at(column.first, row.first);
+  int rgb[3] = {p[0], p[1], p[2]};
+  if (column.weight != 0 || row.weight != 0) {
+    const std::uint8_t* right = at(column.second, row.first);
+    const std::uint8_t* below = at(column.first, row.second);
+    const std::uint8_t* across = at(column.second, row.second);
+    for (int k = 0; k < 3; ++k) {
+      rgb[k] = blend(blend(p[k], right[k], column.weight), blend(below[k], across[k], column.weight), row.weight);
+    }
+  }
+  return static_cast<std::uint32_t>(rgb[0]) << window.redShift |
+         static_cast<std::uint32_t>(rgb[1]) << window.greenShift |
+         static_cast<std::uint32_t>(rgb[2]) << window.blueShift | window.opaque;
+}
+
+void WindowPainter::paintBlock(const Picture& picture, const WindowPixels& window, int top, int bottom, int left,
+                               int right) const {
+  const FrameLayout& frame = setting_.frame;
+  for (int y = top; y < bottom; ++y) {
+    std::uint32_t* line = window.pixels + static_cast<std::ptrdiff_t>(frame.y + y) * window.pitch + frame.x;
+    const Tap& row = rows_[static_cast<std::size_t>(y)];
+    if (y > top && row == rows_[static_cast<std::size_t>(y - 1)]) {
+      std::memcpy(line + left, line - window.pitch + left, static_cast<std::size_t>(right - left) * 4);
+      continue;
+    }
+    for (int x = left; x < right; ++x) {
+      line[x] = windowPixel(picture, window, columns_[static_cast<std::size_t>(x)], row);
+    }
+  }
+}
+
+std::vector<PaintedRect> WindowPainter::paint(const Picture& picture, const FrameLayout& frame, Scaling scaling,
+                                              const WindowPixels& window, bool whole) {
+  std::vector<PaintedRect> painted;
+  const bool fits = frame.width > 0 && frame.height > 0 && frame.x >= 0 && frame.y >= 0 &&
+                    frame.x + frame.width <= window.width && frame.y + frame.height <= window.height &&
+                    window.pitch >= window.width;
+  if (window.pixels == nullptr || !fits || picture.width <= 0 || picture.height <= 0 ||
+      picture.rgb.size() != static_cast<std::size_t>(picture.width * picture.height * 3)) {
+    return painted;
+  }
+
+  const Setting now{frame, scaling, picture.width, picture.height, window};
+  if (whole || !painted_ || !sameSetting(now)) {
+    setting_ = now;
+    const bool smooth = scaling == Scaling::Sharp;
+    columns_ = taps(frame.width, picture.width, smooth ? frame.scaleX : 1, smooth);
+    rows_ = taps(frame.height, picture.height, smooth ? frame.scaleY : 1, smooth);
+    for (int y = 0; y < window.height; ++y) {
+      std::uint32_t* line = window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch;
+      std::fill(line, line + window.width, window.opaque);
+    }
+    paintBlock(picture, window, 0, frame.height, 0, frame.width);
+    painted.push_back({0, 0, window.width, window.height});
+  } else {
+    // Each run of changed picture rows, as wide as its changes reach.
+    const auto rowBytes = static_cast<std::size_t>(picture.width * 3);
+    const auto changed = [&](int y) {
+      return std::memcmp(&picture.rgb[y * rowBytes], &shown_[y * rowBytes], rowBytes) != 0;
+    };
+    const auto same = [&](int y, int x) {
+      const std::size_t at = y * rowBytes + static_cast<std::size_t>(x) * 3;
+      return std::memcmp(&picture.rgb[at], &shown_[at], 3) == 0;
+    };
+    for (int y = 0; y < picture.height;) {
+      if (!changed(y)) {
+        ++y;
+        continue;
+      }
+      const int firstRow = y;
+      int left = picture.width;
+      int right = -1;
+      for (; y < picture.height && changed(y); ++y) {
+        int l = 0;
+        while (same(y, l)) ++l;
+        int r = picture.width - 1;
+        while (same(y, r)) --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
+      }
+      const auto [top, bottom] = reach(rows_, firstRow, y - 1);
+      const auto [from, to] = reach(columns_, left, right);
+      if (top == bottom || from == to) continue;
+      paintBlock(picture, window, top, bottom, from, to);
+      painted.push_back({frame.x + from, frame.y + top, to - from, bottom - top});
+    }
+  }
+  shown_ = picture.rgb;
+  painted_ = true;
+  return painted;
+}
+
+}  // namespace quib
