@@ -46,6 +46,8 @@ void printError(const std::string& text) { std::fprintf(stderr, "%s\n", oneLine(
 void reportFatal(const std::string& text) {
   printError(text);
 #ifdef QUIBROLL_HAVE_SDL
+  // The box waits for the player; a stop signal meanwhile simply ends it.
+  releaseStopSignals();
   if (windowOpened) showFatalMessage(oneLine(text));
 #endif
 }

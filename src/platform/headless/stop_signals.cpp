@@ -35,7 +35,12 @@ void catchStopSignals() {
   for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
 }
 
-int stopSignal() { return stopRequest; }
+void releaseStopSignals() {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  for (const int signal : kStopSignals) sigaction(signal, &plain, nullptr);
+}
 
 void endRunIfStopped() {
   if (const int signal = stopRequest; signal != 0) throw RunEnded{128 + signal, ""};

@@ -9,10 +9,11 @@ namespace quib {
 // SIGTERM). A second such signal ends the program at once.
 void catchStopSignals();
 
-// The signal that asked the game to stop, or 0.
-int stopSignal();
-
 // Ends the run (throws RunEnded) once a stop signal has come.
 void endRunIfStopped();
+
+// Once the run is over there is nothing left to finish: a stop signal ends
+// the program at once again, as it would any program.
+void releaseStopSignals();
 
 }  // namespace quib
