@@ -133,7 +133,9 @@ def main():
         time.sleep(SETTLE)
         play = cpu_per_second([game.pid, xvfb.pid], args.play)
         # A hole that ended during the stretch would leave a still prompt.
-        moving = read_screen(screen_file) != (time.sleep(0.3) or read_screen(screen_file))
+        end_of_play = read_screen(screen_file)
+        time.sleep(0.3)
+        moving = read_screen(screen_file) != end_of_play
 
         game.terminate()
         _, _, usage = os.wait4(game.pid, 0)
