@@ -63,10 +63,13 @@ ScreenView::ScreenView(const ViewOptions& options) : scaling_(options.scaling) {
   SDL_SetWindowMinimumSize(window_, 320, 240);
   if (!graphicsCardPresent() && paintable(SDL_GetWindowPixelFormat(window_))) {
     // The window's pixels themselves, sent to the window system as they are,
-    // not through a renderer of its own.
+    // not through a renderer of its own. Where SDL cannot give the window
+    // such a surface, the renderer draws it after all.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    painter_.emplace();
-    return;
+    if (SDL_GetWindowSurface(window_) != nullptr) {
+      painter_.emplace();
+      return;
+    }
   }
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

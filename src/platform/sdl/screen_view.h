@@ -29,8 +29,8 @@ class ScreenView {
   ScreenView(const ScreenView&) = delete;
   ScreenView& operator=(const ScreenView&) = delete;
 
-  // `whole` draws the whole window again, as after it was uncovered;
-  // otherwise a window without a graphics card paints only what changed.
+  // `whole` shows the whole window again, as after it was uncovered; a
+  // window without a graphics card paints only what changed either way.
   void show(const Picture& picture, bool whole = true);
   void toggleFullScreen();
   bool fullScreen() const;

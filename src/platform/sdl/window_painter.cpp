@@ -90,8 +90,11 @@ void WindowPainter::paintBlock(const Picture& picture, const WindowPixels& windo
       std::memcpy(line + left, line - window.pitch + left, static_cast<std::size_t>(right - left) * 4);
       continue;
     }
-    for (int x = left; x < right; ++x) {
-      line[x] = windowPixel(picture, window, columns_[static_cast<std::size_t>(x)], row);
+    const auto firstRun = std::upper_bound(runs_.begin(), runs_.end(), left,
+                                           [](int x, const Run& run) { return x < run.to; });
+    for (auto run = firstRun; run != runs_.end() && run->from < right; ++run) {
+      std::fill(line + std::max(run->from, left), line + std::min(run->to, right),
+                windowPixel(picture, window, run->tap, row));
     }
   }
 }
@@ -108,11 +111,17 @@ std::vector<PaintedRect> WindowPainter::paint(const Picture& picture, const Fram
   }
 
   const Setting now{frame, scaling, picture.width, picture.height, window};
-  if (whole || !painted_ || !sameSetting(now)) {
+  if (!painted_ || !sameSetting(now)) {
     setting_ = now;
     const bool smooth = scaling == Scaling::Sharp;
     columns_ = taps(frame.width, picture.width, smooth ? frame.scaleX : 1, smooth);
     rows_ = taps(frame.height, picture.height, smooth ? frame.scaleY : 1, smooth);
+    runs_.clear();
+    for (int x = 0; x < frame.width; ++x) {
+      const Tap& tap = columns_[static_cast<std::size_t>(x)];
+      if (runs_.empty() || !(runs_.back().tap == tap)) runs_.push_back(Run{x, x, tap});
+      runs_.back().to = x + 1;
+    }
     for (int y = 0; y < window.height; ++y) {
       std::uint32_t* line = window.pixels + static_cast<std::ptrdiff_t>(y) * window.pitch;
       std::fill(line, line + window.width, window.opaque);
@@ -154,6 +163,7 @@ std::vector<PaintedRect> WindowPainter::paint(const Picture& picture, const Fram
   }
   shown_ = picture.rgb;
   painted_ = true;
+  if (whole) return {{0, 0, window.width, window.height}};
   return painted;
 }
 

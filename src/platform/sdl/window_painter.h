@@ -37,9 +37,10 @@ struct PaintedRect {
 // the ball and the pusher.
 class WindowPainter {
  public:
-  // Paints the picture and returns the parts of the window that changed.
-  // `whole` paints everything, as after the window was uncovered; so does a
-  // change of window, frame, scaling or picture size.
+  // Paints the picture and returns the parts of the window to show again:
+  // those that changed, or with `whole` (the window was uncovered) all of it,
+  // whose pixels still hold the last picture. A change of window, frame,
+  // scaling or picture size paints everything afresh.
   std::vector<PaintedRect> paint(const Picture& picture, const FrameLayout& frame, Scaling scaling,
                                  const WindowPixels& window, bool whole);
 
@@ -68,9 +69,16 @@ class WindowPainter {
   std::uint32_t windowPixel(const Picture& picture, const WindowPixels& window, const Tap& column,
                             const Tap& row) const;
 
+  // Window columns [from, to) that share one tap, and so one colour in a row.
+  struct Run {
+    int from = 0, to = 0;
+    Tap tap;
+  };
+
   Setting setting_;
   bool painted_ = false;
   std::vector<Tap> columns_, rows_;
+  std::vector<Run> runs_;
   std::vector<std::uint8_t> shown_;  // the picture last painted
 };
 

@@ -159,8 +159,13 @@ TEST(WindowPainter, PaintingTheChangesGivesTheWindowOfAWholePaint) {
     EXPECT_LT(inRects, static_cast<std::size_t>(c.windowWidth * c.windowHeight) / 4);
 
     EXPECT_TRUE(painter.paint(picture, frame, c.scaling, window.pixels(), false).empty()) << "nothing changed";
+
+    // An uncovered window is shown whole again, its changes painted first.
+    for (int x = 0; x < 8; ++x) setPixel(picture, 200 + x, 10, 255, 85, 255);
     EXPECT_EQ(painter.paint(picture, frame, c.scaling, window.pixels(), true),
               (std::vector<PaintedRect>{{0, 0, c.windowWidth, c.windowHeight}}));
+    WindowPainter().paint(picture, frame, c.scaling, fresh.pixels(), false);
+    EXPECT_EQ(window.memory, fresh.memory);
   }
 }
 
