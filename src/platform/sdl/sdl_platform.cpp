@@ -114,6 +114,10 @@ struct SdlPlatform::Impl {
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     if (options.recordTo) recorder.emplace(*options.recordTo, startOfDay);
     if (options.replay) player.emplace(std::move(*options.replay));
+    // The PC is switched on as the window opens: emulated time 0 is now. The
+    // first thing the game does is wait (the title's two seconds), and that
+    // wait must last its time, not start the clock.
+    pacer.emplace(wallNow(), 0);
   }
 
   void sync(Pc& pc);

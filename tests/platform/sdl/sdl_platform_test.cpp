@@ -210,8 +210,8 @@ TEST_F(SdlWindow, ClosingTheWindowEndsAKeyWait) {
 // that a wall time taken before it bounds every later wait from below, however
 // busy the machine running the test.
 TEST_F(SdlWindow, AWaitTakesItsEmulatedTimeOnTheWallClock) {
-  open();
   const Nanos start = wallNow();
+  open();
   EXPECT_EQ(pc->POLLKEY(), "");
   pc->FRAMEDELAY(16000);  // 100 ms of the delay loop
   EXPECT_GE(wallNow() - start, 100 * ms);
@@ -219,12 +219,21 @@ TEST_F(SdlWindow, AWaitTakesItsEmulatedTimeOnTheWallClock) {
 }
 
 TEST_F(SdlWindow, ShortFramesAddUpToTheirEmulatedTime) {
-  open();
   const Nanos start = wallNow();
+  open();
   for (int n = 0; n < 100; ++n) frame(n);
   EXPECT_EQ(pc->now(), 100 * ms);
-  // The first frame's millisecond passes before the first call.
-  EXPECT_GE(wallNow() - start, 99 * ms);
+  EXPECT_GE(wallNow() - start, 100 * ms);
+}
+
+// The game's very first call is the title's two-second wait: the clock of the
+// window starts when it opens, not at that first call.
+TEST_F(SdlWindow, TheFirstWaitAfterTheWindowOpensLastsItsTime) {
+  const Nanos start = wallNow();
+  open();
+  pc->FRAMEDELAY(16000);
+  EXPECT_GE(wallNow() - start, 100 * ms);
+  EXPECT_EQ(pc->now(), 100 * ms);
 }
 
 TEST_F(SdlWindow, DropsTheBacklogAfterAStall) {
