@@ -25,10 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Course after course of holes that run out of time, with their initials
-// and another game each time: a run that keeps the game busy for seconds.
+// and another game each time: a run that keeps the game busy for far longer
+// than any test waits, even in a fast build.
 std::string longScript() {
   std::string script = "wait 10s\nkey g\nwait 1s\nkey 1\nwait 3s\nkey Space\n";
-  for (int course = 0; course < 30; ++course) {
+  for (int course = 0; course < 2000; ++course) {
     for (int hole = 0; hole < 6; ++hole) script += "wait 481s\nkey Space\nwait 2s\nkey Space\n";
     script += "wait 5s\nkey A\nkey B\nkey C\nwait 2s\nkey Y\nwait 2s\nkey 1\nwait 2s\nkey Space\n";
   }
@@ -64,8 +65,15 @@ class Shutdown : public ::testing::Test {
     }
     std::this_thread::sleep_for(delay);
     ::kill(pid, signal);
+    // A run that does not stop within seconds has not heard the signal.
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+      if (waited == 1000) {
+        ADD_FAILURE() << "the run went on after signal " << signal;
+        ::kill(pid, SIGKILL);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Ended ended;
     if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
     ended.errors = testing::readBytes(directory / "errors.txt");
