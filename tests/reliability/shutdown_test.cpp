@@ -48,9 +48,12 @@ class Shutdown : public ::testing::Test {
   }
   ~Shutdown() override { fs::remove_all(directory); }
 
-  // Runs the program headless in the directory and sends it `signal` after
-  // `delay`, by when it has long set up its handlers.
+  // Runs the program headless in the directory and sends it `signal`
+  // `delay` after the game has got under way.
   Ended runAndSignal(int signal, std::chrono::milliseconds delay) {
+    // The game writes its speed file afresh when it is missing: that tells
+    // the test the run is under way.
+    fs::remove(directory / "QUIBSPED.DAT");
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -62,6 +65,11 @@ class Shutdown : public ::testing::Test {
       ::dup2(err, 2);
       ::execl(QUIBROLL_BINARY, QUIBROLL_BINARY, "--headless", "--script", "run.txt", static_cast<char*>(nullptr));
       ::_exit(121);
+    }
+    // The speed file comes long after the handlers are set up; a slow build
+    // (the sanitizers) may take a while to get there.
+    for (int waited = 0; !fs::exists(directory / "QUIBSPED.DAT") && waited < 2000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(delay);
     ::kill(pid, signal);
