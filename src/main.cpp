@@ -66,7 +66,7 @@ std::filesystem::path dataDirectory(const CommandLine& options) {
 int play(const CommandLine& options, std::optional<Script> script) {
   const std::optional<Nanos> startOfDay = chosenStartOfDay(options, script);
   if (options.headless) {
-    HeadlessPlatform platform(std::move(*script));
+    HeadlessPlatform platform(std::move(*script), options.wav.has_value());
     Pc pc(platform, PcSettings{startOfDay.value_or(kHeadlessStartOfDay), dataDirectory(options)});
     // The sound is written however the run ends, up to its end.
     const auto writeSound = [&] {

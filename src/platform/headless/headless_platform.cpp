@@ -8,7 +8,8 @@
 
 namespace quib {
 
-HeadlessPlatform::HeadlessPlatform(Script script) : player_(std::move(script)) {}
+HeadlessPlatform::HeadlessPlatform(Script script, bool keepTones)
+    : player_(std::move(script)), keepTones_(keepTones) {}
 
 void HeadlessPlatform::sync(Pc& pc) {
   endRunIfStopped();
@@ -37,6 +38,8 @@ void HeadlessPlatform::waitForKey(Pc& pc) {
   throw RunEnded{0, ""};
 }
 
-void HeadlessPlatform::tone(const Tone& tone) { tones_.push_back(tone); }
+void HeadlessPlatform::tone(const Tone& tone) {
+  if (keepTones_) tones_.push_back(tone);
+}
 
 }  // namespace quib

@@ -22,7 +22,9 @@ class HeadlessPlatform final : public Platform {
   static constexpr std::int64_t kStillCalls = 1'000'000;
   static constexpr int kStoodStillStatus = 3;
 
-  explicit HeadlessPlatform(Script script);
+  // With keepTones false the tones are not kept: a long run that writes no
+  // WAV file does not grow with every bounce.
+  explicit HeadlessPlatform(Script script, bool keepTones = true);
 
   void sync(Pc& pc) override;
   void waitForKey(Pc& pc) override;
@@ -35,6 +37,7 @@ class HeadlessPlatform final : public Platform {
   Nanos endOfScript() const { return player_.lastCommandTime() + kAfterScript; }
 
   ScriptPlayer player_;
+  bool keepTones_;
   std::vector<Tone> tones_;
 };
 

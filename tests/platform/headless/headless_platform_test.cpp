@@ -272,5 +272,14 @@ TEST(HeadlessSound, TonesAreRecordedOnTheEmulatedTimeLine) {
   EXPECT_EQ(tones[1].length, ticksToNanos(0.5));
 }
 
+TEST(HeadlessSound, ARunThatKeepsNoTonesStillTakesTheirTime) {
+  HeadlessPlatform platform(Script{}, false);
+  Pc pc(platform, PcSettings{});
+  pc.TONE(440, 2);
+  pc.TONE(880, 0.5);  // waits for the first tone to end
+  EXPECT_TRUE(platform.tones().empty());
+  EXPECT_EQ(pc.now(), ticksToNanos(2));
+}
+
 }  // namespace
 }  // namespace quib
