@@ -3,6 +3,7 @@
 
 #include "game/game.h"
 #include "game/screens.h"
+#include "game/settings_files.h"
 
 namespace quib {
 
@@ -29,7 +30,7 @@ Flow exitScreen(Game& game) {
   const std::int16_t snow = game.state.snowFlag;
   DataFiles& files = pc.files();
   // Nothing carries the sound setting out of the program.
-  if (files.FILEEXISTS("TEMPQUIB.DAT")) files.DELETEFILE("TEMPQUIB.DAT");
+  if (files.FILEEXISTS(kSoundFile)) files.DELETEFILE(kSoundFile);
   pc.TEXTSCREEN(80);
   pc.SETCOLORS(7, 0);
   pc.CLEARSCREEN();

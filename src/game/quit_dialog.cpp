@@ -1,5 +1,6 @@
 #include "game/game.h"
 #include "game/screens.h"
+#include "game/settings_files.h"
 
 namespace quib {
 
@@ -25,10 +26,7 @@ Flow quitDialog(Game& game) {
   pc.TONE(1000, 0.5);  // sounded even with the sounds off
   // The sound flag is the one setting that lives only in the game state; it
   // crosses the reset in TEMPQUIB.DAT.
-  DataFiles& files = pc.files();
-  files.OPENFILE("TEMPQUIB.DAT", DataFiles::Mode::Output);
-  files.WRITEINTLINE(game.state.soundFlag);
-  files.CLOSEFILE();
+  writeSettingNumber(pc.files(), kSoundFile, game.state.soundFlag);
   game.state = GameState{};
   pc.FLUSHKEYS();
   game.state.restartMarker = 1;

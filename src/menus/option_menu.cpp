@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/settings_files.h"
 #include "menus/dialogs.h"
 #include "menus/menu_window.h"
 #include "menus/speed_choices.h"
@@ -50,10 +51,7 @@ void speedPage(Game& game) {
     return;
   }
   game.state.speedCount = count;
-  DataFiles& files = game.pc.files();
-  files.OPENFILE("QUIBSPED.DAT", DataFiles::Mode::Output);
-  files.WRITEINTLINE(count);
-  files.CLOSEFILE();
+  writeSettingNumber(game.pc.files(), kSpeedFile, count);
 }
 
 void snowPage(Game& game) {
@@ -64,13 +62,13 @@ void snowPage(Game& game) {
   const std::string key = readMenuKey(game.pc);
   DataFiles& files = game.pc.files();
   if (key == "Y") {
-    files.OPENFILE("QUIBFLKR.DAT", DataFiles::Mode::Output);
+    files.OPENFILE(kSnowFile, DataFiles::Mode::Output);
     files.WRITELINE("SNOW SUPPRESSION ON");
     files.CLOSEFILE();
     game.state.snowFlag = 0;
   } else if (key == "N") {
     game.state.snowFlag = -1;
-    if (files.FILEEXISTS("QUIBFLKR.DAT")) files.DELETEFILE("QUIBFLKR.DAT");
+    if (files.FILEEXISTS(kSnowFile)) files.DELETEFILE(kSnowFile);
   }
 }
 
