@@ -2,8 +2,6 @@
 // the instructions, a six-hole course in which every hole runs out its eight
 // minutes, the best scores and the farewell. What bounds how much a replay,
 // a test or a soak run can play in a given time.
-#include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,11 +9,13 @@
 #include <iterator>
 #include <string>
 
-#include "game/quibroll.h"
+#include <benchmark/benchmark.h>
+
+#include "app/script.h"
+#include "flow/quibroll.h"
 #include "host/errors.h"
 #include "host/pc.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/headless/script.h"
 
 namespace quib {
 namespace {

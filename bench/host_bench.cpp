@@ -1,7 +1,7 @@
 // The emulated PC's hot paths: what every frame of play does dozens of times.
-#include <benchmark/benchmark.h>
-
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "host/pc.h"
 #include "host/platform.h"

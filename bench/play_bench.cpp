@@ -1,13 +1,15 @@
 // One frame of play on each of the twelve mazes, with no delay: what a frame
 // costs the processor besides the speed count's wait.
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 
-#include "game/course.h"
-#include "game/game.h"
-#include "game/startup.h"
+#include <benchmark/benchmark.h>
+
+#include "flow/hole_sequence.h"
+#include "flow/sprite_images.h"
+#include "host/pc.h"
+#include "host/platform.h"
 #include "play/play_loop.h"
+#include "state/game.h"
 
 namespace quib {
 namespace {

@@ -25,12 +25,13 @@
 #include <optional>
 #include <string>
 
-#include "game/game.h"
-#include "game/startup.h"
+#include "flow/startup.h"
 #include "host/errors.h"
+#include "host/pc.h"
 #include "host/platform.h"
 #include "scores/best_scores_file.h"
-#include "scores/scores.h"
+#include "scores/best_scores_step.h"
+#include "state/game.h"
 
 namespace {
 

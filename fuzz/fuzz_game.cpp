@@ -27,16 +27,30 @@ using namespace quib::watch;
 namespace fs = std::filesystem;
 
 // The play keys come more than once, so that a random stream plays.
-constexpr std::array kKeys = {
-    "E", "D", "S", "F", "E", "D", "S", "F", "e", "d", "s", "f", "O", "P", "H", "T", "N", "B", "I", "Q", "+",
-    "Y", "C", "G", "g", "1", "2", "3", "4", "5", "A", "Z", "n", "y", "q", "0", "9", "-", "Space", "Enter",
-    "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right", "PgUp", "PgDn", "Home", "End", "Ins", "Del",
-    "F1", "F10", "#", ","};
+constexpr std::array kKeys = {"E",   "D",         "S",   "F",  "E",    "D",    "S",     "F",    "e",     "d",
+                              "s",   "f",         "O",   "P",  "H",    "T",    "N",     "B",    "I",     "Q",
+                              "+",   "Y",         "C",   "G",  "g",    "1",    "2",     "3",    "4",     "5",
+                              "A",   "Z",         "n",   "y",  "q",    "0",    "9",     "-",    "Space", "Enter",
+                              "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right", "PgUp", "PgDn",  "Home",
+                              "End", "Ins",       "Del", "F1", "F10",  "#",    ","};
 
 constexpr Nanos kTick = 54'925'494;
-constexpr std::array<Nanos, 16> kWaits = {
-    0, 0, kTick, kTick, 3 * kTick, 300 * kMillisecond, kSecond, kSecond, 2 * kSecond, 5 * kSecond,
-    10 * kSecond, 20 * kSecond, 60 * kSecond, 3 * 60 * kSecond, 8 * 60 * kSecond + kSecond, 30 * 60 * kSecond};
+constexpr std::array<Nanos, 16> kWaits = {0,
+                                          0,
+                                          kTick,
+                                          kTick,
+                                          3 * kTick,
+                                          300 * kMillisecond,
+                                          kSecond,
+                                          kSecond,
+                                          2 * kSecond,
+                                          5 * kSecond,
+                                          10 * kSecond,
+                                          20 * kSecond,
+                                          60 * kSecond,
+                                          3 * 60 * kSecond,
+                                          8 * 60 * kSecond + kSecond,
+                                          30 * 60 * kSecond};
 
 // With a speed count below 1 a frame takes no emulated time; a key comes
 // after this many host calls all the same.

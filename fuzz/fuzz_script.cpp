@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/script.h"
+#include "app/script.h"
 
 namespace {
 

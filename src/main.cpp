@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "game/quibroll.h"
+#include "app/command_line.h"
+#include "app/script.h"
+#include "app/stop_signals.h"
+#include "flow/quibroll.h"
 #include "host/errors.h"
 #include "host/pc.h"
-#include "platform/headless/command_line.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/headless/script.h"
-#include "platform/headless/stop_signals.h"
 #include "platform/headless/wav_file.h"
 #ifdef QUIBROLL_HAVE_SDL
 #include "platform/sdl/message_box.h"

@@ -7,17 +7,17 @@
 // writes OUTPUT_FOLDER/SIZExSIZE/quibroll.png for each SIZE, a whole multiple
 // of 32 (every pixel of the drawing a square block).
 #include <charconv>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "game/game_state.h"
-#include "game/startup.h"
+#include "app/png_file.h"
+#include "flow/sprite_images.h"
 #include "host/palette.h"
 #include "host/screen_picture.h"
-#include "platform/headless/png_file.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -63,20 +63,15 @@ struct Reason {
 Reason reasonFor(int error, bool writing) {
   switch (error) {
     case ENOSPC:
-    case EDQUOT:
-      return {"the disk is full", "free some space on it and start the game again"};
-    case EFBIG:
-      return {"the file would pass the size limit for files", "raise the limit and start the game again"};
+    case EDQUOT: return {"the disk is full", "free some space on it and start the game again"};
+    case EFBIG: return {"the file would pass the size limit for files", "raise the limit and start the game again"};
     case EACCES:
     case EPERM:
       if (writing) return {"permission denied", "let the game write in its directory, or start it in another one"};
       return {"permission denied", "make the file readable, or start the game in another directory"};
-    case EROFS:
-      return {"the disk is read-only", "start the game in a directory where it may write"};
-    case EISDIR:
-      return {"a directory of that name is in the way", "move the directory away and start the game again"};
-    case EIO:
-      return {"the disk reported an error", "check the disk and start the game again"};
+    case EROFS: return {"the disk is read-only", "start the game in a directory where it may write"};
+    case EISDIR: return {"a directory of that name is in the way", "move the directory away and start the game again"};
+    case EIO: return {"the disk reported an error", "check the disk and start the game again"};
     default: {
       std::string what = std::strerror(error);
       if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z') what[0] = static_cast<char>(what[0] + 32);
@@ -119,8 +114,8 @@ void DataFiles::fail(Action action, int error) const {
   }
   static constexpr const char* kVerbs[] = {"read", "read", "save", "delete"};
   const Reason reason = reasonFor(error, action == Action::Write || action == Action::Delete);
-  throw FatalError(name_ + ": cannot " + kVerbs[static_cast<int>(action)] + " " + meaning->what + ": " +
-                   reason.what + "; " + reason.advice);
+  throw FatalError(name_ + ": cannot " + kVerbs[static_cast<int>(action)] + " " + meaning->what + ": " + reason.what +
+                   "; " + reason.advice);
 }
 
 void DataFiles::failReading() const {

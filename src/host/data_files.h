@@ -82,13 +82,13 @@ class DataFiles {
   bool atEndOfField();
 
   std::filesystem::path directory_;
-  std::string name_;      // the open file's name, empty while none is open
+  std::string name_;  // the open file's name, empty while none is open
   Mode mode_ = Mode::Input;
-  std::string input_;     // the whole input file, read at open
-  std::size_t at_ = 0;    // read position in input_
+  std::string input_;                // the whole input file, read at open
+  std::size_t at_ = 0;               // read position in input_
   Problem problem_ = Problem::None;  // why the last read gave nothing
   std::map<std::string, Meaning, std::less<>> meanings_;
-  std::string pending_;   // what the open output file will hold
+  std::string pending_;  // what the open output file will hold
   std::filesystem::path temporary_;
   int outputFd_ = -1;
 };

@@ -2,17 +2,16 @@
 // where emulated time moves on.
 #include "host/pc.h"
 
+#include "host/platform.h"
 
 namespace quib {
 
 namespace {
 
-constexpr Nanos kDelayPass = 6250;          // one pass of the frame delay loop, in ns
+constexpr Nanos kDelayPass = 6250;  // one pass of the frame delay loop, in ns
 constexpr std::int64_t kScanLinesPerSecond = 15700;
 
-std::string keyString(const KeyPress& key) {
-  return std::string(1, static_cast<char>(key.code));
-}
+std::string keyString(const KeyPress& key) { return std::string(1, static_cast<char>(key.code)); }
 
 int digitPair(std::string_view s, std::size_t at) { return 10 * (s[at] - '0') + (s[at + 1] - '0'); }
 
@@ -110,7 +109,9 @@ std::string Pc::READCLOCK() const {
   const Nanos hundredths = timeOfDay() / (10 * kMillisecond);
   std::int64_t seconds = hundredths / 100 + (hundredths % 100 >= 50 ? 1 : 0);
   seconds %= 24 * 3600;
-  const auto two = [](std::int64_t v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; };
+  const auto two = [](std::int64_t v) {
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+  };
   return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
 }
 

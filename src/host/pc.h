@@ -7,7 +7,6 @@
 
 #include "host/data_files.h"
 #include "host/keyboard.h"
-#include "host/platform.h"
 #include "host/play_screen.h"
 #include "host/random.h"
 #include "host/sprite.h"
@@ -15,6 +14,8 @@
 #include "host/time.h"
 
 namespace quib {
+
+class Platform;
 
 enum class ScreenMode { Text, Play };
 
@@ -89,8 +90,8 @@ class Pc {
   int cursorColumn() const { return cursorColumn_; }
 
   Nanos now() const { return now_; }
-  void advanceTo(Nanos t);            // for the platforms only: time never goes back
-  Nanos timeOfDay() const;            // nanoseconds since midnight, as the PC's clock shows it
+  void advanceTo(Nanos t);  // for the platforms only: time never goes back
+  Nanos timeOfDay() const;  // nanoseconds since midnight, as the PC's clock shows it
   KeyBuffer& keyBuffer() { return keys_; }
   std::int64_t callsWithoutTime() const { return stillCalls_; }
 

@@ -8,7 +8,7 @@ namespace quib {
 void RandomGenerator::seed(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const auto high = static_cast<std::uint32_t>((bits >> 32) & 0xFFFFu);  // bytes 4 and 5
-  const auto top = static_cast<std::uint32_t>(bits >> 48);                 // bytes 6 and 7
+  const auto top = static_cast<std::uint32_t>(bits >> 48);               // bytes 6 and 7
   const std::uint32_t w = high ^ top;
   x_ = (w << 8) | (x_ & 0xFFu);
 }

@@ -13,8 +13,7 @@ Picture renderScreen(const Pc& pc) {
     picture.height = PlayScreen::kHeight;
     const auto& colours = kPlayPalettes[static_cast<unsigned>(pc.palette() & 1)];
     const std::array<Rgb, 4> shades{kRgbi[static_cast<unsigned>(pc.playBackground() & 15)],
-                                    kRgbi[static_cast<unsigned>(colours[0])],
-                                    kRgbi[static_cast<unsigned>(colours[1])],
+                                    kRgbi[static_cast<unsigned>(colours[0])], kRgbi[static_cast<unsigned>(colours[1])],
                                     kRgbi[static_cast<unsigned>(colours[2])]};
     // A window draws this picture up to sixty times a second: it is read a
     // byte (four pixels) at a time, straight from the adapter's memory.

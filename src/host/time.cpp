@@ -23,7 +23,8 @@ Nanos tickBoundary(std::int64_t tick) {
 
 Nanos ticksToNanos(double ticks) {
   if (!(ticks > 0)) return 0;
-  return static_cast<Nanos>(std::llround(ticks * static_cast<double>(kTickDivisor) * 1e9 / static_cast<double>(kPitClock)));
+  return static_cast<Nanos>(
+      std::llround(ticks * static_cast<double>(kTickDivisor) * 1e9 / static_cast<double>(kPitClock)));
 }
 
 }  // namespace quib

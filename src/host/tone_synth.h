@@ -42,13 +42,13 @@ class ToneSynth {
   int rampSamples_;
   int amplitude_;
   std::deque<Scheduled> queue_;
-  std::int64_t position_ = 0;  // samples rendered so far
+  std::int64_t position_ = 0;            // samples rendered so far
   std::int64_t runEnd_ = INT64_MIN / 2;  // the end of the last tone placed; none yet
   std::int64_t anchorSample_ = 0;
   Nanos anchorTime_ = 0;
-  double phase_ = 0;   // 0 to 1 through one period
-  double hertz_ = 0;   // the frequency sounding, kept while the level falls
-  int gain_ = 0;       // 0 to rampSamples_
+  double phase_ = 0;  // 0 to 1 through one period
+  double hertz_ = 0;  // the frequency sounding, kept while the level falls
+  int gain_ = 0;      // 0 to rampSamples_
 };
 
 }  // namespace quib

@@ -240,9 +240,7 @@ void maze12(const Layout& m) {
 
 }  // namespace
 
-std::int16_t maze7Opening(Pc& pc) {
-  return static_cast<std::int16_t>(drawRandom(pc, 33) + 2);
-}
+std::int16_t maze7Opening(Pc& pc) { return static_cast<std::int16_t>(drawRandom(pc, 33) + 2); }
 
 void DRAWMAZE(Pc& pc, Windows& windows, std::int16_t maze, std::int16_t snow, MazeStart& start) {
   if (maze >= 1 && maze <= 12) start = kStarts[static_cast<std::size_t>(maze - 1)];

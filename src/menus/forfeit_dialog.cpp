@@ -1,8 +1,11 @@
 // N during play: give up the hole, at the price of the course's best-score entry.
+#include "menus/forfeit_dialog.h"
+
 #include <string>
 
-#include "game/game.h"
-#include "menus/dialogs.h"
+#include "host/pc.h"
+#include "menus/screen_save.h"
+#include "state/game.h"
 
 namespace quib {
 

@@ -1,8 +1,10 @@
 // H during play: the key assignments, with a compass of the direction keys.
+#include "menus/help_menu.h"
+
 #include <string>
 
-#include "game/game.h"
-#include "menus/dialogs.h"
+#include "host/pc.h"
+#include "state/game.h"
 
 namespace quib {
 

@@ -1,18 +1,20 @@
 // I during play, and once before the first game: the instructions, 21 lines at
 // a time, with a legend of the game's own sprites on S.
+#include "menus/instructions_viewer.h"
+
 #include <cstdint>
 #include <string>
 
-#include "game/game.h"
-#include "menus/dialogs.h"
+#include "host/pc.h"
 #include "menus/instructions_text.h"
+#include "state/game.h"
 
 namespace quib {
 
 namespace {
 
 constexpr int kPageLines = 21;
-constexpr int kLastFirstLine = kInstructionLines - kPageLines + 1;  // 73: lines 73-93 fill the last page
+constexpr int kLastFirstLine = kInstructionLines - kPageLines + 1;    // 73: lines 73-93 fill the last page
 constexpr int kWholePageDownBelow = kLastFirstLine - kPageLines + 1;  // 53: from there a page down would pass 73
 
 // The keys of the viewer, matched on character and scan code together.
@@ -33,8 +35,8 @@ bool isLetter(const KeyPress& key, char capital, std::uint8_t scan) {
 // screen's blue rather than on the window's magenta.
 void drawPage(Game& game, int firstLine) {
   for (int k = 0; k < kPageLines; ++k) {
-    game.pc.GPRINTFG(kInstructions[static_cast<std::size_t>(firstLine - 1 + k)], static_cast<std::int16_t>(k + 2), 2,
-                     3, game.state.snowFlag);
+    game.pc.GPRINTFG(kInstructions[static_cast<std::size_t>(firstLine - 1 + k)], static_cast<std::int16_t>(k + 2), 2, 3,
+                     game.state.snowFlag);
   }
 }
 

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "game/game.h"
+#include "host/pc.h"
+#include "state/game.h"
 
 namespace quib {
 

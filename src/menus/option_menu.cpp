@@ -1,12 +1,15 @@
 // O during play: the speed count and snow suppression, kept in their settings files.
+#include "menus/option_menu.h"
+
 #include <cstdint>
 #include <string>
 
-#include "game/game.h"
-#include "game/settings_files.h"
-#include "menus/dialogs.h"
+#include "host/pc.h"
 #include "menus/menu_window.h"
+#include "menus/screen_save.h"
 #include "menus/speed_choices.h"
+#include "state/game.h"
+#include "state/settings_files.h"
 
 namespace quib {
 

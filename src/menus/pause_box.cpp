@@ -1,6 +1,8 @@
 // P during play: a small box that waits for any key with the hole clock held.
-#include "game/game.h"
-#include "menus/dialogs.h"
+#include "menus/pause_box.h"
+
+#include "host/pc.h"
+#include "state/game.h"
 
 namespace quib {
 

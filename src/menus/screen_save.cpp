@@ -1,6 +1,8 @@
 // The copy of the play screen that every dialog of play draws over.
-#include "game/game.h"
-#include "menus/dialogs.h"
+#include "menus/screen_save.h"
+
+#include "host/pc.h"
+#include "state/game.h"
 
 namespace quib {
 

@@ -1,6 +1,9 @@
 // T during play: a one-second note of the sound state that the key is about to set.
-#include "game/game.h"
-#include "menus/dialogs.h"
+#include "menus/sound_message.h"
+
+#include "host/pc.h"
+#include "menus/screen_save.h"
+#include "state/game.h"
 
 namespace quib {
 

@@ -1,9 +1,12 @@
 // The course length, asked at the start of every game.
+#include "menus/special_option_menu.h"
+
 #include <string>
 
-#include "game/game.h"
-#include "menus/dialogs.h"
+#include "host/pc.h"
 #include "menus/menu_window.h"
+#include "menus/screen_save.h"
+#include "state/game.h"
 
 namespace quib {
 

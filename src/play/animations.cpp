@@ -9,9 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "game/game.h"
 #include "host/draw_random.h"
+#include "host/pc.h"
 #include "mazes/maze.h"
+#include "state/game.h"
 
 namespace quib {
 

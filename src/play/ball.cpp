@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "game/game.h"
+#include "host/pc.h"
+#include "state/game.h"
 
 namespace quib {
 
@@ -30,10 +31,10 @@ struct ProbeGroup {
 };
 
 constexpr std::array<ProbeGroup, 4> kProbes{{
-    {{{{-2, 3}, {-2, 4}, {-2, 2}, {-2, 5}}}, Axis::X, +1},   // left
-    {{{{10, 3}, {10, 4}, {10, 2}, {10, 6}}}, Axis::X, -1},   // right
-    {{{{3, -2}, {4, -2}, {6, -2}, {2, -2}}}, Axis::Y, +1},   // top
-    {{{{3, 10}, {4, 10}, {2, 10}, {6, 10}}}, Axis::Y, -1},   // bottom
+    {{{{-2, 3}, {-2, 4}, {-2, 2}, {-2, 5}}}, Axis::X, +1},  // left
+    {{{{10, 3}, {10, 4}, {10, 2}, {10, 6}}}, Axis::X, -1},  // right
+    {{{{3, -2}, {4, -2}, {6, -2}, {2, -2}}}, Axis::Y, +1},  // top
+    {{{{3, 10}, {4, 10}, {2, 10}, {6, 10}}}, Axis::Y, -1},  // bottom
 }};
 
 bool isBallObstacle(std::int16_t colour) { return colour == 1 || colour == 2; }
@@ -83,8 +84,8 @@ bool ballStep(Game& game) {
   // ball away. The recoiled ball is drawn by the next frame's redraw.
   for (const ProbeGroup& group : kProbes) {
     for (const Offset& at : group.points) {
-      if (!isBallObstacle(pc.GETPIXEL(static_cast<std::int16_t>(ball.x + at.dx),
-                                      static_cast<std::int16_t>(ball.y + at.dy)))) {
+      if (!isBallObstacle(
+              pc.GETPIXEL(static_cast<std::int16_t>(ball.x + at.dx), static_cast<std::int16_t>(ball.y + at.dy)))) {
         continue;
       }
       bounceTone(game);

@@ -4,10 +4,17 @@
 
 #include <string>
 
-#include "game/game.h"
-#include "game/screens.h"
-#include "menus/dialogs.h"
-#include "scores/scores.h"
+#include "host/pc.h"
+#include "menus/forfeit_dialog.h"
+#include "menus/help_menu.h"
+#include "menus/instructions_viewer.h"
+#include "menus/option_menu.h"
+#include "menus/pause_box.h"
+#include "menus/quit_dialog.h"
+#include "menus/screen_save.h"
+#include "menus/sound_message.h"
+#include "scores/score_displays.h"
+#include "state/game.h"
 
 namespace quib {
 

@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "game/game.h"
+#include "host/pc.h"
 #include "play/animations.h"
 #include "play/ball.h"
 #include "play/key_dispatch.h"
 #include "play/pusher.h"
+#include "state/game.h"
 #include "widgets/time_strings.h"
 
 namespace quib {

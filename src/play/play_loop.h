@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/flow.h"
+#include "state/flow.h"
 
 namespace quib {
 

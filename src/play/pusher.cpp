@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "game/game.h"
+#include "host/pc.h"
+#include "state/game.h"
 
 namespace quib {
 
@@ -24,10 +25,10 @@ struct ProbeGroup {
 // Read whatever the pusher's direction is: a wall close below turns it up
 // even while it runs sideways.
 constexpr std::array<ProbeGroup, 4> kProbes{{
-    {{{{4, 10}, {0, 10}, {3, 11}, {7, 10}}}, 1},   // below: go up
-    {{{{-3, 4}, {-4, 4}, {-3, 0}, {-3, 7}}}, 4},   // left: go right
-    {{{{10, 4}, {9, 4}, {10, 0}, {10, 7}}}, 3},    // right: go left
-    {{{{3, -3}, {7, -3}, {3, -2}, {0, -3}}}, 2},   // above: go down
+    {{{{4, 10}, {0, 10}, {3, 11}, {7, 10}}}, 1},  // below: go up
+    {{{{-3, 4}, {-4, 4}, {-3, 0}, {-3, 7}}}, 4},  // left: go right
+    {{{{10, 4}, {9, 4}, {10, 0}, {10, 7}}}, 3},   // right: go left
+    {{{{3, -3}, {7, -3}, {3, -2}, {0, -3}}}, 2},  // above: go down
 }};
 
 // The ball's cyan outline is no obstacle; its white centre is.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/game.h"
-#include "scores/scores.h"
+#include "host/pc.h"
+#include "state/game.h"
 #include "widgets/time_strings.h"
 
 namespace quib {

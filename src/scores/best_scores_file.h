@@ -4,16 +4,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "state/settings_files.h"
+
 namespace quib {
 
 class DataFiles;
 struct BestScore;
+struct Game;
 struct GameState;
 
-inline constexpr std::string_view kBestScoresFile = "QUIBROLL.DAT";
-// Where a best-scores file that the game could not read whole is kept before
-// the game writes its own table over it.
-inline constexpr std::string_view kBestScoresCopy = "QUIBROLL.BAK";
+// Reads QUIBROLL.DAT into slots 1 onwards of the best-scores table.
+void loadBestScores(Game& game);
+
 inline constexpr int kBestScoreSlots = 12;
 
 // What an unused place in the table holds, in the file as on the screen.

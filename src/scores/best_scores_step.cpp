@@ -1,13 +1,16 @@
+#include "scores/best_scores_step.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "game/game.h"
+#include "host/pc.h"
 #include "scores/best_scores_file.h"
 #include "scores/initials_entry.h"
-#include "scores/scores.h"
+#include "scores/score_displays.h"
+#include "state/game.h"
 #include "widgets/time_strings.h"
 
 namespace quib {

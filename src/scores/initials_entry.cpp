@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "game/game.h"
+#include "host/pc.h"
+#include "state/game.h"
 
 namespace quib {
 

@@ -1,7 +1,10 @@
+#include "scores/score_displays.h"
+
 #include <string>
 
-#include "game/game.h"
-#include "scores/scores.h"
+#include "host/pc.h"
+#include "state/game.h"
+#include "widgets/status_row.h"
 #include "widgets/time_strings.h"
 
 namespace quib {
@@ -12,10 +15,6 @@ constexpr std::int16_t kStatusRow = 24;
 
 // A number joined to a text: a blank before it, or its minus sign.
 std::string numberText(std::int16_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
-
-void drawStatusRow(Game& game) {
-  game.windows.CWINDOW(kStatusRow, 2, kStatusRow, 39, 1, 1, 0, 0, 0, 0, "", game.state.snowFlag);
-}
 
 }  // namespace
 
@@ -48,14 +47,14 @@ void noScoresNotice(Game& game) {
   GameState& state = game.state;
   Pc& pc = game.pc;
   state.lastClockReading = pc.READCLOCK();
-  drawStatusRow(game);
+  drawStatusRow(game.windows, game.state.snowFlag);
   pc.GPRINT(" NO SCORES RECORDED YET ", kStatusRow, 7, 3, 0, state.snowFlag);
   // Sounded even with the sounds off: it is the notice's only answer to B.
   pc.TONE(1000, 3);
   pc.WAITSECONDS(2);
   // The notice is not play: the hole clock goes on from where it stood.
   pc.SETCLOCK(state.lastClockReading);
-  drawStatusRow(game);
+  drawStatusRow(game.windows, game.state.snowFlag);
 }
 
 void courseTotalDisplay(Game& game) {

@@ -1,11 +1,11 @@
 #include "host/data_files.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "host/errors.h"
 #include "support/test_machine.h"

@@ -2,11 +2,11 @@
 // of the adapter's memory at a time. These tests hold them to what drawing
 // pixel by pixel gives, over screens full of every colour, at every pixel
 // offset within a byte.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "host/glyphs.h"
 #include "host/palette.h"

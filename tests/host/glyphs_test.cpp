@@ -1,11 +1,11 @@
 #include "host/glyphs.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace quib {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "host/key_names.h"
 #include "support/test_machine.h"
@@ -69,10 +69,9 @@ TEST(KeyNames, NameAndCodesGoBothWays) {
     int scan;
   };
   const Case cases[] = {
-      {"e", 'e', 18},   {"E", 'E', 18},    {"+", '+', 13},  {"1", '1', 2},    {"Space", 32, 57},
-      {"Enter", 13, 28}, {"Esc", 27, 1},   {"Up", 0, 72},   {"PgDn", 0, 81},  {"PgUp", 0, 73},
-      {"F1", 0, 59},    {"F10", 0, 68},    {"Backspace", 8, 14}, {"Tab", 9, 15}, {"G", 'G', 34},
-      {"s", 's', 31},   {"/", '/', 53},    {"?", '?', 53},
+      {"e", 'e', 18},       {"E", 'E', 18}, {"+", '+', 13},  {"1", '1', 2},   {"Space", 32, 57}, {"Enter", 13, 28},
+      {"Esc", 27, 1},       {"Up", 0, 72},  {"PgDn", 0, 81}, {"PgUp", 0, 73}, {"F1", 0, 59},     {"F10", 0, 68},
+      {"Backspace", 8, 14}, {"Tab", 9, 15}, {"G", 'G', 34},  {"s", 's', 31},  {"/", '/', 53},    {"?", '?', 53},
   };
   for (const auto& c : cases) {
     const auto key = keyFromName(c.name);

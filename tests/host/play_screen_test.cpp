@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "host/glyphs.h"
 #include "support/test_machine.h"
@@ -10,7 +10,9 @@ namespace {
 
 using testing::TestMachine;
 
-int colourAt(const Pc& pc, int x, int y) { return pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)); }
+int colourAt(const Pc& pc, int x, int y) {
+  return pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+}
 
 bool rectIs(const Pc& pc, int x0, int y0, int x1, int y1, int colour) {
   for (int y = y0; y <= y1; ++y)
@@ -157,7 +159,8 @@ TEST(Sprite, DecodesTheGamesImagesRowByRow) {
       EXPECT_EQ(c.image.pixel(i, 7), 0) << c.name;
     }
     for (int row = 1; row <= 6; ++row)
-      for (int i = 0; i < 8; ++i) EXPECT_EQ(c.image.pixel(i, row), c.rows[row - 1][i] - '0') << c.name << " " << i << "," << row;
+      for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(c.image.pixel(i, row), c.rows[row - 1][i] - '0') << c.name << " " << i << "," << row;
   }
 }
 

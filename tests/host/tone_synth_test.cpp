@@ -1,9 +1,9 @@
 #include "host/tone_synth.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace quib {
 namespace {

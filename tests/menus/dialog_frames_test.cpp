@@ -1,12 +1,18 @@
 // Where the box of each dialog of play lies: its frame one cell outside the
 // interior, the frame's lines and colours, and the title set into its top.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 
-#include "menus/dialogs.h"
+#include <gtest/gtest.h>
+
+#include "menus/forfeit_dialog.h"
+#include "menus/help_menu.h"
+#include "menus/instructions_viewer.h"
 #include "menus/menu_test_support.h"
+#include "menus/option_menu.h"
+#include "menus/pause_box.h"
+#include "menus/sound_message.h"
+#include "menus/special_option_menu.h"
 
 namespace quib::menus_test {
 namespace {
@@ -28,8 +34,8 @@ struct Box {
     char c;
     int row, column;
   } cells[] = {
-      {topLeft, above, leftSide},        {topRight, above, rightSide},     {bottomLeft, below, leftSide},
-      {bottomRight, below, rightSide},   {across, below, box.right},       {down, box.top, leftSide},
+      {topLeft, above, leftSide},      {topRight, above, rightSide}, {bottomLeft, below, leftSide},
+      {bottomRight, below, rightSide}, {across, below, box.right},   {down, box.top, leftSide},
       {down, box.bottom, rightSide},
   };
   for (const auto& cell : cells) {
@@ -64,7 +70,8 @@ TEST_F(DialogFrames, EachWaitingDialogDrawsItsBox) {
       {"forfeit", forfeitDialog, {6, 3, 18, 38, 2, 1, 2}},
       {"options", optionMenu, {11, 3, 16, 34, 1, 1, 0}},
       {"course length", specialOptionMenu, {11, 3, 16, 34, 1, 1, 0}},
-      {"instructions", [](Game& g) { instructionsViewer(g, g.state.ballImage, g.state.pusherImage, g.state.holeImage); },
+      {"instructions",
+       [](Game& g) { instructionsViewer(g, g.state.ballImage, g.state.pusherImage, g.state.holeImage); },
        {2, 2, 22, 39, 2, 1, 2}},
   };
   for (const auto& dialog : dialogs) {

@@ -1,11 +1,15 @@
 // The pause box, the help menu, the sound message and the forfeit dialog.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 
-#include "menus/dialogs.h"
+#include <gtest/gtest.h>
+
+#include "menus/forfeit_dialog.h"
+#include "menus/help_menu.h"
 #include "menus/menu_test_support.h"
+#include "menus/pause_box.h"
+#include "menus/screen_save.h"
+#include "menus/sound_message.h"
 
 namespace quib::menus_test {
 namespace {

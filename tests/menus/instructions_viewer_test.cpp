@@ -1,10 +1,11 @@
 // The scrolling instructions, their paging limits, the sprite legend and the text itself.
-#include <gtest/gtest.h>
+#include "menus/instructions_viewer.h"
 
 #include <string>
 #include <vector>
 
-#include "menus/dialogs.h"
+#include <gtest/gtest.h>
+
 #include "menus/instructions_text.h"
 #include "menus/menu_test_support.h"
 
@@ -92,12 +93,14 @@ TEST_F(InstructionsViewer, PagesStopAtTheFirstAndLastPage) {
       {{kPageDown, kPageDown, kPageDown, kPageDown}, 73},  // 64 + 21 would pass 73
       {{kPageDown, kPageDown, kPageDown, kPageDown, kPageDown}, 73},
       {{kPageUp}, 1},
-      {{kPageDown, kPageUp}, 1},                    // from 22
-      {{kPageDown, kPageDown, kPageUp}, 22},        // from 43
-      {{kPageDown, kUp, kPageUp}, 1},               // from 21
-      {{kPageDown, kPageDown, kUp, kPageUp}, 21},   // from 42
-      {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageDown}, 73},  // from 52
-      {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageDown}, 73},  // 53
+      {{kPageDown, kPageUp}, 1},                   // from 22
+      {{kPageDown, kPageDown, kPageUp}, 22},       // from 43
+      {{kPageDown, kUp, kPageUp}, 1},              // from 21
+      {{kPageDown, kPageDown, kUp, kPageUp}, 21},  // from 42
+      {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageDown},
+       73},  // from 52
+      {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageDown},
+       73},  // 53
       {{kPageDown, kPageDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kPageUp}, 32},
   };
   for (const auto& c : cases) {

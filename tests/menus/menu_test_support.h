@@ -1,14 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "game/game.h"
+#include <gtest/gtest.h>
+
 #include "host/glyphs.h"
+#include "host/pc.h"
+#include "state/game.h"
 #include "support/test_machine.h"
 
 namespace quib::menus_test {
@@ -23,8 +24,8 @@ inline ::testing::AssertionResult samePicture(const PlayScreen& got, const PlayS
   for (int y = 0; y < PlayScreen::kHeight; ++y) {
     for (int x = 0; x < PlayScreen::kWidth; ++x) {
       if (got.pixel(x, y) != want.pixel(x, y)) {
-        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.pixel(x, y)
-                                             << ", was " << want.pixel(x, y);
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << got.pixel(x, y) << ", was " << want.pixel(x, y);
       }
     }
   }
@@ -39,8 +40,8 @@ inline void paintPattern(Pc& pc) {
 }
 
 // Whether `text` stands in the cells from row, column on, in the colours given.
-inline ::testing::AssertionResult showsText(const PlayScreen& screen, std::string_view text, int row, int column, int foreground,
-                                            int background) {
+inline ::testing::AssertionResult showsText(const PlayScreen& screen, std::string_view text, int row, int column,
+                                            int foreground, int background) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int x0 = 8 * (column - 1 + static_cast<int>(i));
     const int y0 = 8 * (row - 1);
@@ -50,9 +51,9 @@ inline ::testing::AssertionResult showsText(const PlayScreen& screen, std::strin
         const int want = (bits & (0x80 >> k)) != 0 ? foreground : background;
         const int got = screen.pixel(x0 + k, y0 + g);
         if (got != want) {
-          return ::testing::AssertionFailure() << "\"" << text << "\" at row " << row << ", column " << column
-                                               << ": character " << i << " has colour " << got << " at (" << x0 + k
-                                               << ", " << y0 + g << "), wanted " << want;
+          return ::testing::AssertionFailure()
+                 << "\"" << text << "\" at row " << row << ", column " << column << ": character " << i
+                 << " has colour " << got << " at (" << x0 + k << ", " << y0 + g << "), wanted " << want;
         }
       }
     }

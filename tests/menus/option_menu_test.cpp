@@ -1,5 +1,5 @@
 // The option menu: speed count and snow suppression, in the game and in their files.
-#include <gtest/gtest.h>
+#include "menus/option_menu.h"
 
 #include <fstream>
 #include <iterator>
@@ -7,7 +7,8 @@
 #include <set>
 #include <string>
 
-#include "menus/dialogs.h"
+#include <gtest/gtest.h>
+
 #include "menus/menu_test_support.h"
 #include "menus/speed_choices.h"
 
@@ -153,7 +154,8 @@ TEST_F(OptionMenu, SnowSuppressionOnOffOrLeftAlone) {
     game.state.snowFlag = c.flagBefore;
     runMenu(c.keys);
     EXPECT_EQ(game.state.snowFlag, c.flagAfter);
-    EXPECT_EQ(fileBytes("QUIBFLKR.DAT"), c.fileAfter == nullptr ? std::nullopt : std::optional<std::string>(c.fileAfter));
+    EXPECT_EQ(fileBytes("QUIBFLKR.DAT"),
+              c.fileAfter == nullptr ? std::nullopt : std::optional<std::string>(c.fileAfter));
   }
 }
 

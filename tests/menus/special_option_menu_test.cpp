@@ -1,7 +1,8 @@
 // The course length asked at the start of every game.
+#include "menus/special_option_menu.h"
+
 #include <gtest/gtest.h>
 
-#include "menus/dialogs.h"
 #include "menus/menu_test_support.h"
 
 namespace quib::menus_test {

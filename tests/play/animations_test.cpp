@@ -1,10 +1,10 @@
 #include "play/animations.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "mazes/maze.h"
 #include "play/play_bench.h"
@@ -37,7 +37,8 @@ Nanos noonPlus(int seconds) { return (12 * 3600 + seconds) * kSecond; }
 std::vector<int> pixelsIn(const Pc& pc, int x0, int y0, int x1, int y1) {
   std::vector<int> pixels;
   for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) pixels.push_back(pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
+    for (int x = x0; x <= x1; ++x)
+      pixels.push_back(pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
   }
   return pixels;
 }
@@ -300,13 +301,11 @@ TEST(Maze8GateTest, OpensUnderTheBallAndClosesBehindItOnlyWithThePusherUpToo) {
     std::int16_t ballY, pusherY, gateBefore, gateAfter;
   };
   const std::vector<Case> cases{
-      {161, 40, 0, 1},   // the ball goes below 160: open
-      {160, 40, 0, 0},
-      {170, 40, 1, 1},   // already open
-      {99, 109, 1, 0},   // ball above 100 and pusher above 110: close
-      {100, 109, 1, 1},
-      {99, 110, 1, 1},   // a pusher standing low keeps it open
-      {50, 20, 0, 0},    // closed stays closed
+      {161, 40, 0, 1},                    // the ball goes below 160: open
+      {160, 40, 0, 0},  {170, 40, 1, 1},  // already open
+      {99, 109, 1, 0},                    // ball above 100 and pusher above 110: close
+      {100, 109, 1, 1}, {99, 110, 1, 1},  // a pusher standing low keeps it open
+      {50, 20, 0, 0},                     // closed stays closed
   };
   for (const Case& c : cases) {
     PlayBench b;
@@ -367,7 +366,8 @@ bool inDoor(BoxCell cell, int door) {
 }
 
 void drawFullBox(Pc& pc) {
-  for (const BoxCell c : boxCells()) pc.GPRINT(kBlock, static_cast<std::int16_t>(c.row), static_cast<std::int16_t>(c.column), 2, 0, -1);
+  for (const BoxCell c : boxCells())
+    pc.GPRINT(kBlock, static_cast<std::int16_t>(c.row), static_cast<std::int16_t>(c.column), 2, 0, -1);
 }
 
 TEST(Maze12BoxTest, RedrawsTheBoxWithOneDoorOpen) {

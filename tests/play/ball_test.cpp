@@ -1,8 +1,8 @@
 #include "play/ball.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "play/play_bench.h"
 
@@ -14,9 +14,9 @@ using testing::PlayBench;
 // The ball steps from (99, 99) to (100, 100); a single pixel is put down
 // relative to (100, 100), where the probes are read.
 struct ProbeCase {
-  int dx, dy;     // the pixel, relative to the ball after its move
+  int dx, dy;  // the pixel, relative to the ball after its move
   bool bounces;
-  char side;      // 'x' or 'y': the component that turns
+  char side;  // 'x' or 'y': the component that turns
 };
 
 class BallProbeTest : public ::testing::TestWithParam<ProbeCase> {};
@@ -54,27 +54,27 @@ TEST_P(BallProbeTest, OnlyTheProbePointsTurnTheBall) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySide, BallProbeTest,
-    ::testing::Values(
-        // left
-        ProbeCase{-2, 3, true, 'x'}, ProbeCase{-2, 4, true, 'x'}, ProbeCase{-2, 2, true, 'x'},
-        ProbeCase{-2, 5, true, 'x'},
-        // right: four pixels out, and row +6 instead of +5
-        ProbeCase{10, 3, true, 'x'}, ProbeCase{10, 4, true, 'x'}, ProbeCase{10, 2, true, 'x'},
-        ProbeCase{10, 6, true, 'x'},
-        // top
-        ProbeCase{3, -2, true, 'y'}, ProbeCase{4, -2, true, 'y'}, ProbeCase{6, -2, true, 'y'},
-        ProbeCase{2, -2, true, 'y'},
-        // bottom
-        ProbeCase{3, 10, true, 'y'}, ProbeCase{4, 10, true, 'y'}, ProbeCase{2, 10, true, 'y'},
-        ProbeCase{6, 10, true, 'y'},
-        // near misses: the one-pixel asymmetries and the rows each side skips
-        ProbeCase{9, 3, false, '-'}, ProbeCase{3, 9, false, '-'}, ProbeCase{-1, 3, false, '-'},
-        ProbeCase{-3, 3, false, '-'}, ProbeCase{3, -1, false, '-'}, ProbeCase{3, -3, false, '-'},
-        ProbeCase{10, 5, false, '-'}, ProbeCase{-2, 6, false, '-'}, ProbeCase{5, -2, false, '-'},
-        ProbeCase{5, 10, false, '-'}, ProbeCase{-2, 1, false, '-'}, ProbeCase{10, 7, false, '-'},
-        ProbeCase{-2, -2, false, '-'}, ProbeCase{10, 10, false, '-'}, ProbeCase{11, 3, false, '-'}));
+INSTANTIATE_TEST_SUITE_P(EverySide, BallProbeTest,
+                         ::testing::Values(
+                             // left
+                             ProbeCase{-2, 3, true, 'x'}, ProbeCase{-2, 4, true, 'x'}, ProbeCase{-2, 2, true, 'x'},
+                             ProbeCase{-2, 5, true, 'x'},
+                             // right: four pixels out, and row +6 instead of +5
+                             ProbeCase{10, 3, true, 'x'}, ProbeCase{10, 4, true, 'x'}, ProbeCase{10, 2, true, 'x'},
+                             ProbeCase{10, 6, true, 'x'},
+                             // top
+                             ProbeCase{3, -2, true, 'y'}, ProbeCase{4, -2, true, 'y'}, ProbeCase{6, -2, true, 'y'},
+                             ProbeCase{2, -2, true, 'y'},
+                             // bottom
+                             ProbeCase{3, 10, true, 'y'}, ProbeCase{4, 10, true, 'y'}, ProbeCase{2, 10, true, 'y'},
+                             ProbeCase{6, 10, true, 'y'},
+                             // near misses: the one-pixel asymmetries and the rows each side skips
+                             ProbeCase{9, 3, false, '-'}, ProbeCase{3, 9, false, '-'}, ProbeCase{-1, 3, false, '-'},
+                             ProbeCase{-3, 3, false, '-'}, ProbeCase{3, -1, false, '-'}, ProbeCase{3, -3, false, '-'},
+                             ProbeCase{10, 5, false, '-'}, ProbeCase{-2, 6, false, '-'}, ProbeCase{5, -2, false, '-'},
+                             ProbeCase{5, 10, false, '-'}, ProbeCase{-2, 1, false, '-'}, ProbeCase{10, 7, false, '-'},
+                             ProbeCase{-2, -2, false, '-'}, ProbeCase{10, 10, false, '-'},
+                             ProbeCase{11, 3, false, '-'}));
 
 TEST(BallColourTest, CyanAndMagentaAreObstaclesWhiteAndBackgroundAreNot) {
   struct Case {
@@ -109,7 +109,7 @@ TEST(BallStepTest, DrawsTheBallWhereItMovedButNotWhereItRecoiled) {
   EXPECT_EQ(b.at(101, 103), 1);
   EXPECT_EQ(b.at(103, 100), 0);  // the old ball's top pixel, under the new blank border
 
-  b.pixel(111, 104, 2);  // right of (101, 101), where the next step takes the ball
+  b.pixel(111, 104, 2);           // right of (101, 101), where the next step takes the ball
   ASSERT_TRUE(ballStep(b.game));  // drawn at (101, 101), then back to (100, 101)
   EXPECT_EQ(b.s.ball, (Point{100, 101}));
   EXPECT_EQ(b.at(104, 104), 3);  // drawn at (101, 101)
@@ -125,15 +125,11 @@ struct ClampCase {
 
 TEST(BallClampTest, TheScreenEdgesTurnTheBallSilently) {
   const std::vector<ClampCase> cases{
-      {{305, 100}, +1, +1, {306, 101}, -1, +1},
-      {{310, 100}, +1, -1, {306, 99}, -1, -1},
-      {{306, 100}, -1, +1, {305, 101}, -1, +1},  // leaving the edge: no clamp
-      {{6, 100}, -1, -1, {5, 99}, +1, -1},
-      {{2, 100}, +1, +1, {5, 101}, -1, +1},      // clamped whatever the direction
-      {{100, 166}, +1, +1, {101, 167}, +1, -1},
-      {{100, 4}, -1, -1, {99, 3}, -1, +1},
-      {{7, 5}, -1, -1, {6, 4}, -1, -1},
-      {{305, 166}, +1, +1, {306, 167}, -1, -1},  // a corner: both at once
+      {{305, 100}, +1, +1, {306, 101}, -1, +1}, {{310, 100}, +1, -1, {306, 99}, -1, -1},
+      {{306, 100}, -1, +1, {305, 101}, -1, +1},                                        // leaving the edge: no clamp
+      {{6, 100}, -1, -1, {5, 99}, +1, -1},      {{2, 100}, +1, +1, {5, 101}, -1, +1},  // clamped whatever the direction
+      {{100, 166}, +1, +1, {101, 167}, +1, -1}, {{100, 4}, -1, -1, {99, 3}, -1, +1},
+      {{7, 5}, -1, -1, {6, 4}, -1, -1},         {{305, 166}, +1, +1, {306, 167}, -1, -1},  // a corner: both at once
       {{6, 4}, -1, -1, {5, 3}, +1, +1},
   };
   for (const ClampCase& c : cases) {
@@ -170,10 +166,10 @@ TEST(BallCornerTest, OnlyTheFirstSideInTheOrderReacts) {
     char turned;
   };
   const std::vector<Case> cases{
-      {{-2, 3}, {3, -2}, 'x'},   // left and top
-      {{10, 3}, {3, 10}, 'x'},   // right and bottom
-      {{3, -2}, {3, 10}, 'y'},   // top and bottom: top first
-      {{10, 6}, {-2, 5}, 'x'},   // right and left: left first
+      {{-2, 3}, {3, -2}, 'x'},  // left and top
+      {{10, 3}, {3, 10}, 'x'},  // right and bottom
+      {{3, -2}, {3, 10}, 'y'},  // top and bottom: top first
+      {{10, 6}, {-2, 5}, 'x'},  // right and left: left first
   };
   for (const Case& c : cases) {
     PlayBench b;

@@ -1,9 +1,9 @@
 #include "play/key_dispatch.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "play/play_bench.h"
 #include "play/play_loop.h"
@@ -19,7 +19,9 @@ constexpr Nanos kLater = 200 * kSecond;  // how long the player stays in a dialo
 // the pusher's start places in the bench, where they move about.
 std::vector<int> screenBesidesPieces(const PlayBench& b) {
   std::vector<int> pixels;
-  const auto near = [](int x, int y, Point p) { return x >= p.x - 20 && x <= p.x + 27 && y >= p.y - 20 && y <= p.y + 27; };
+  const auto near = [](int x, int y, Point p) {
+    return x >= p.x - 20 && x <= p.x + 27 && y >= p.y - 20 && y <= p.y + 27;
+  };
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       pixels.push_back(near(x, y, {200, 100}) || near(x, y, {250, 40}) ? -1 : b.at(x, y));
@@ -77,7 +79,7 @@ TEST(DirectionKeyTest, AProbeHasTheLastWordInTheFrame) {
   PlayBench b;
   b.drawPieces();
   b.s.pusherDirection = 1;
-  b.pixel(253, 37, 2);  // on the pusher's probe (+3, -3) above it
+  b.pixel(253, 37, 2);    // on the pusher's probe (+3, -3) above it
   b.platform.press('E');  // keeps going up, into the wall
   ASSERT_EQ(playFrame(b.game), Flow::Play);
   EXPECT_EQ(b.s.pusherDirection, 2);
@@ -161,8 +163,8 @@ TEST(DialogKeyTest, TheInstructionsHoldTheClockAndComeBackToTheSameScreen) {
   drawFixture(b);
   const auto before = screenBesidesPieces(b);
   b.platform.press('i');
-  b.platform.press(0, 80, kLater / 2);     // down arrow: scrolls
-  b.platform.press('G', 34, kLater);       // G closes the viewer
+  b.platform.press(0, 80, kLater / 2);  // down arrow: scrolls
+  b.platform.press('G', 34, kLater);    // G closes the viewer
   ASSERT_EQ(playFrame(b.game), Flow::Play);
   EXPECT_GE(b.pc.now(), kLater);
   EXPECT_EQ(b.pc.READCLOCK(), "12:00:00");
@@ -219,7 +221,7 @@ TEST(ForfeitKeyTest, DecliningResumesTheFrameAtTheRedraw) {
   EXPECT_EQ(b.s.key, "N");
   EXPECT_EQ(b.s.forfeitFlag, 0);
   EXPECT_EQ(b.pc.READCLOCK(), "12:00:00");  // set back to the reading when the dialog opened
-  EXPECT_EQ(b.s.ball, (Point{196, 96}));     // moved in all four frames
+  EXPECT_EQ(b.s.ball, (Point{196, 96}));    // moved in all four frames
   EXPECT_EQ(b.s.pusher, (Point{242, 40}));
   EXPECT_EQ(b.at(199, 99), b.s.ballImage.pixel(3, 3));  // drawn at (196, 96)
 }

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/game.h"
+#include "host/pc.h"
 #include "host/random.h"
 #include "host/sprite.h"
+#include "state/game.h"
 #include "support/test_machine.h"
 
 namespace quib::testing {
@@ -107,7 +108,9 @@ struct PlayBench {
   }
 
   void pixel(int x, int y, int colour) { pc.playMemory().setPixel(x, y, colour); }
-  void wallCell(int row, int column) { pc.GPRINT("\xDB", static_cast<std::int16_t>(row), static_cast<std::int16_t>(column), 2, 0, -1); }
+  void wallCell(int row, int column) {
+    pc.GPRINT("\xDB", static_cast<std::int16_t>(row), static_cast<std::int16_t>(column), 2, 0, -1);
+  }
   int at(int x, int y) const { return pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)); }
 
   TestMachine machine;

@@ -1,9 +1,9 @@
 #include "play/play_loop.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "play/play_bench.h"
 
@@ -79,13 +79,11 @@ TEST(HoleEntryTest, AnythingButWhiteOnATestedPixelCompletesTheHole) {
     bool covered;
   };
   const std::vector<Case> cases{
-      {0, 0, false},    // the ball's white centre lies on both tested pixels
-      {1, 0, true},     // its centre still on one, its blank inside on the other
-      {0, 1, true},
-      {-1, 0, true},
-      {-3, -4, true},   // only the blank corner of its square over the hole's centre
-      {-4, -4, false},  // just clear of both
-      {5, 3, false},    // over the hole's ring but not its centre
+      {0, 0, false},                                   // the ball's white centre lies on both tested pixels
+      {1, 0, true},                                    // its centre still on one, its blank inside on the other
+      {0, 1, true},    {-1, 0, true}, {-3, -4, true},  // only the blank corner of its square over the hole's centre
+      {-4, -4, false},                                 // just clear of both
+      {5, 3, false},                                   // over the hole's ring but not its centre
       {-2, -3, true},
   };
   for (const Case& c : cases) {
@@ -121,7 +119,7 @@ TEST(FrameCounterTest, WrapsAtSixteenAndRepairsTheHole) {
   b.s.hole = {100, 100};
   b.drawPieces();
   b.s.frameCounter = 14;
-  b.wallCell(13, 14);  // x 104-111, y 96-103: over the hole's tested pixel (104, 103)
+  b.wallCell(13, 14);                           // x 104-111, y 96-103: over the hole's tested pixel (104, 103)
   EXPECT_EQ(playFrame(b.game), Flow::HoleEnd);  // counter 15: no repair yet
   EXPECT_EQ(b.s.frameCounter, 15);
 

@@ -1,8 +1,8 @@
 #include "play/pusher.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "play/play_bench.h"
 
@@ -45,29 +45,28 @@ TEST_P(PusherProbeTest, MagentaAndWhiteTurnThePusherCyanDoesNot) {
 
       const bool hits = c.direction != 0 && colour != 1;
       const int after = hits ? c.direction : before;
-      SCOPED_TRACE(::testing::Message() << "pixel (" << c.dx << ", " << c.dy << ") colour " << colour
-                                        << ", direction " << before);
+      SCOPED_TRACE(::testing::Message() << "pixel (" << c.dx << ", " << c.dy << ") colour " << colour << ", direction "
+                                        << before);
       EXPECT_EQ(b.s.pusherDirection, after);
       EXPECT_EQ(b.s.pusher, moved({100, 100}, after));
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySide, PusherProbeTest,
-    ::testing::Values(
-        // below: go up
-        ProbeCase{4, 10, 1}, ProbeCase{0, 10, 1}, ProbeCase{3, 11, 1}, ProbeCase{7, 10, 1},
-        // left: go right
-        ProbeCase{-3, 4, 4}, ProbeCase{-4, 4, 4}, ProbeCase{-3, 0, 4}, ProbeCase{-3, 7, 4},
-        // right: go left
-        ProbeCase{10, 4, 3}, ProbeCase{9, 4, 3}, ProbeCase{10, 0, 3}, ProbeCase{10, 7, 3},
-        // above: go down
-        ProbeCase{3, -3, 2}, ProbeCase{7, -3, 2}, ProbeCase{3, -2, 2}, ProbeCase{0, -3, 2},
-        // points that are not read
-        ProbeCase{4, 9, 0}, ProbeCase{1, 10, 0}, ProbeCase{4, 11, 0}, ProbeCase{-2, 4, 0}, ProbeCase{-5, 4, 0},
-        ProbeCase{-3, 1, 0}, ProbeCase{8, 4, 0}, ProbeCase{11, 4, 0}, ProbeCase{10, 1, 0}, ProbeCase{3, -1, 0},
-        ProbeCase{3, -4, 0}, ProbeCase{4, -3, 0}));
+INSTANTIATE_TEST_SUITE_P(EverySide, PusherProbeTest,
+                         ::testing::Values(
+                             // below: go up
+                             ProbeCase{4, 10, 1}, ProbeCase{0, 10, 1}, ProbeCase{3, 11, 1}, ProbeCase{7, 10, 1},
+                             // left: go right
+                             ProbeCase{-3, 4, 4}, ProbeCase{-4, 4, 4}, ProbeCase{-3, 0, 4}, ProbeCase{-3, 7, 4},
+                             // right: go left
+                             ProbeCase{10, 4, 3}, ProbeCase{9, 4, 3}, ProbeCase{10, 0, 3}, ProbeCase{10, 7, 3},
+                             // above: go down
+                             ProbeCase{3, -3, 2}, ProbeCase{7, -3, 2}, ProbeCase{3, -2, 2}, ProbeCase{0, -3, 2},
+                             // points that are not read
+                             ProbeCase{4, 9, 0}, ProbeCase{1, 10, 0}, ProbeCase{4, 11, 0}, ProbeCase{-2, 4, 0},
+                             ProbeCase{-5, 4, 0}, ProbeCase{-3, 1, 0}, ProbeCase{8, 4, 0}, ProbeCase{11, 4, 0},
+                             ProbeCase{10, 1, 0}, ProbeCase{3, -1, 0}, ProbeCase{3, -4, 0}, ProbeCase{4, -3, 0}));
 
 TEST(PusherProbeOrderTest, TheFirstGroupThatHitsDecides) {
   struct Case {
@@ -75,10 +74,10 @@ TEST(PusherProbeOrderTest, TheFirstGroupThatHitsDecides) {
     int direction;
   };
   const std::vector<Case> cases{
-      {{4, 10}, {3, -3}, 1},   // below before above
-      {{-3, 4}, {10, 4}, 4},   // left before right
-      {{10, 4}, {3, -3}, 3},   // right before above
-      {{4, 10}, {-3, 4}, 1},   // below before left
+      {{4, 10}, {3, -3}, 1},  // below before above
+      {{-3, 4}, {10, 4}, 4},  // left before right
+      {{10, 4}, {3, -3}, 3},  // right before above
+      {{4, 10}, {-3, 4}, 1},  // below before left
   };
   for (const Case& c : cases) {
     PlayBench b;
@@ -155,8 +154,8 @@ TEST(PusherEdgeTest, EachEdgeTurnsThePusherBack) {
     std::int16_t turned;
   };
   const std::vector<Case> cases{
-      {{100, 4}, 1, {100, 2}, {100, 5}, 2},      // top: 4 -> 2 -> 3 -> 5
-      {{4, 100}, 3, {2, 100}, {5, 100}, 4},      // left
+      {{100, 4}, 1, {100, 2}, {100, 5}, 2},        // top: 4 -> 2 -> 3 -> 5
+      {{4, 100}, 3, {2, 100}, {5, 100}, 4},        // left
       {{100, 167}, 2, {100, 169}, {100, 166}, 1},  // bottom: 169 -> 168 -> 166
       {{305, 100}, 4, {307, 100}, {304, 100}, 3},  // right: 307 -> 306 -> 304
   };
@@ -182,10 +181,10 @@ TEST(PusherEdgeTest, InACornerOnlyTheFirstRuleApplies) {
     std::int16_t turned;
   };
   const std::vector<Case> cases{
-      {{2, 2}, 1, {2, 5}, 2},        // top before left
-      {{2, 169}, 3, {2, 166}, 1},    // bottom before left
-      {{307, 2}, 4, {307, 5}, 2},    // top before right
-      {{2, 100}, 2, {5, 100}, 4},    // the left alone
+      {{2, 2}, 1, {2, 5}, 2},      // top before left
+      {{2, 169}, 3, {2, 166}, 1},  // bottom before left
+      {{307, 2}, 4, {307, 5}, 2},  // top before right
+      {{2, 100}, 2, {5, 100}, 4},  // the left alone
   };
   for (const Case& c : cases) {
     PlayBench b;

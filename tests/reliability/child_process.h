@@ -3,8 +3,6 @@
 // Runs part of the game in a child process, where the test can take away
 // what a player's machine may lack (write permission, disk space) or stop
 // the process dead, without touching the test itself.
-#include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +17,8 @@
 #include <map>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "host/errors.h"
 #include "support/test_machine.h"
@@ -82,7 +82,8 @@ inline ChildOutcome inChild(const std::function<void()>& body, const ChildLimits
   ChildOutcome outcome;
   char buffer[512];
   ssize_t n = 0;
-  while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) outcome.message.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    outcome.message.append(buffer, static_cast<std::size_t>(n));
   ::close(pipeEnds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);

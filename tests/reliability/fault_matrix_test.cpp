@@ -4,22 +4,23 @@
 // of another form read as far as it goes), or ends with one line that names
 // the file, says what is wrong and what the player can do; and it changes no
 // file that it should not.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "child_process.h"
-#include "game/game_files.h"
-#include "game/game.h"
-#include "game/screens.h"
-#include "game/startup.h"
+#include "flow/startup.h"
 #include "host/errors.h"
+#include "host/pc.h"
+#include "menus/quit_dialog.h"
 #include "scores/best_scores_file.h"
-#include "scores/scores.h"
+#include "scores/best_scores_step.h"
+#include "state/game.h"
+#include "support/game_files.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -37,14 +38,15 @@ std::string record(const std::string& initials, const std::string& time, int maz
   return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
 }
 const std::string kEmptyEntry = record("---", "0:00:00", 0);
-const std::string kTable = record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) + kEmptyEntry + kEmptyEntry +
-                           kEmptyEntry;
+const std::string kTable =
+    record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) + kEmptyEntry + kEmptyEntry + kEmptyEntry;
 const std::string kMegabyteLine(1 << 20, '7');
 const std::string kBinary("\x00\x01\xfe\xff\x1a\x80\r\x00", 8);
 
 const std::string kSpeedRemedy = "; delete the file to restore the default";
 const std::string kSoundRemedy = "; delete the file to start with the sounds on";
-const std::string kInTheWay = "a directory of that name is in the way; move the directory away and start the game again";
+const std::string kInTheWay =
+    "a directory of that name is in the way; move the directory away and start the game again";
 
 class FaultMatrix : public ::testing::Test {
  protected:
@@ -139,12 +141,11 @@ const std::vector<StartCase> kStartCases = {
     {"scores-directory", "QUIBROLL.DAT", kDirectory, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFileAndDamage, StartUp, ::testing::ValuesIn(kStartCases),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachFileAndDamage, StartUp, ::testing::ValuesIn(kStartCases), [](const auto& info) {
+  std::string name = info.param.what;
+  for (char& c : name) c = c == '-' ? '_' : c;
+  return name;
+});
 
 TEST_F(FaultMatrix, TheSettingsThatStartTheGameTakeTheirMeaning) {
   plant("TEMPQUIB.DAT", kDirectory);
@@ -203,7 +204,8 @@ const std::vector<DamagedTable> kDamagedTables = {
     {"mazes_out_of_range", record("ABC", "0:12:34", 6) + "XYZ,0:30:00, 99999 \r\n", record("ABC", "0:12:34", 6)},
     {"comma_in_quoted_initials", record("ABC", "0:12:34", 6) + "\"X,Y\",0:30:00, 6 \r\n", record("ABC", "0:12:34", 6)},
     // Found by the fuzzer: the rewrite strips the time down to a leading quote.
-    {"time_that_strips_to_a_quote", record("ABC", "0:12:34", 6) + "---,\x01\"A0:00, 0 \r\n", record("ABC", "0:12:34", 6)},
+    {"time_that_strips_to_a_quote", record("ABC", "0:12:34", 6) + "---,\x01\"A0:00, 0 \r\n",
+     record("ABC", "0:12:34", 6)},
     {"seven_records",
      record("AAA", "0:10:00", 6) + record("BBB", "0:11:00", 6) + record("CCC", "0:12:00", 6) +
          record("DDD", "0:13:00", 6) + record("EEE", "0:14:00", 6) + record("FFF", "0:15:00", 6) +
@@ -220,7 +222,8 @@ TEST_F(FaultMatrix, ATableOfTheGamesOwnFormIsRewrittenWithoutACopy) {
   ASSERT_EQ(startAGame(), "");
   finishACourse();
   EXPECT_FALSE(files().contains("QUIBROLL.BAK"));
-  EXPECT_EQ(files().at("QUIBROLL.DAT"), record("ABC", "0:00:01", 6) + kTable.substr(0, kTable.size() - kEmptyEntry.size()));
+  EXPECT_EQ(files().at("QUIBROLL.DAT"),
+            record("ABC", "0:00:01", 6) + kTable.substr(0, kTable.size() - kEmptyEntry.size()));
 }
 
 TEST_F(FaultMatrix, ADirectoryInPlaceOfTheScoresEndsTheGameWhenTheTableIsFirstWritten) {
@@ -246,7 +249,8 @@ TEST_F(FaultMatrix, ACopyThatCannotBeMadeLeavesTheOldTableAsItWas) {
     finishACourse();
     ADD_FAILURE() << "the table was rewritten without its copy";
   } catch (const FatalError& error) {
-    EXPECT_EQ(std::string(error.what()), "QUIBROLL.BAK: cannot save the copy of the old best-scores table: " + kInTheWay);
+    EXPECT_EQ(std::string(error.what()),
+              "QUIBROLL.BAK: cannot save the copy of the old best-scores table: " + kInTheWay);
   }
   EXPECT_EQ(files(), before);
 }

@@ -1,19 +1,20 @@
 // The process killed at each point of a write: afterwards every file is the
 // old one or the new one, byte for byte, and the next game starts from it.
-#include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "child_process.h"
-#include "game/game.h"
-#include "game/game_files.h"
-#include "game/startup.h"
+#include "flow/startup.h"
 #include "host/data_files.h"
-#include "scores/scores.h"
+#include "host/pc.h"
+#include "scores/best_scores_step.h"
+#include "state/game.h"
+#include "support/game_files.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -107,8 +108,8 @@ class InterruptedWrites : public ::testing::Test {
 };
 
 TEST_F(InterruptedWrites, ABestScoresRewriteLeavesTheOldTableOrTheNew) {
-  const std::string table = record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) +
-                            record("---", "0:00:00", 0) + record("---", "0:00:00", 0) + record("---", "0:00:00", 0);
+  const std::string table = record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) + record("---", "0:00:00", 0) +
+                            record("---", "0:00:00", 0) + record("---", "0:00:00", 0);
   // Five steps of the one write: opened, written, synced, closed, renamed.
   EXPECT_EQ(killAtEachStep({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", table}}), 5);
 }

@@ -1,16 +1,16 @@
 // The program itself meeting a damaged file or a full disk: one line on the
 // error stream naming the file, what is wrong and what to do; exit status 1;
 // the files as they were.
-#include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "child_process.h"
-#include "game/game_files.h"
+#include "support/game_files.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -30,9 +30,9 @@ class ProgramFaults : public ::testing::Test {
 
   // Runs a headless game in the directory.
   int run() {
-    const std::string command = "cd '" + directory.string() + "' && '" + QUIBROLL_BINARY +
-                                "' --headless --script '" + (output / "run.txt").string() + "' </dev/null >'" +
-                                (output / "out").string() + "' 2>'" + (output / "err").string() + "'";
+    const std::string command = "cd '" + directory.string() + "' && '" + QUIBROLL_BINARY + "' --headless --script '" +
+                                (output / "run.txt").string() + "' </dev/null >'" + (output / "out").string() +
+                                "' 2>'" + (output / "err").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -63,8 +63,8 @@ TEST_F(ProgramFaults, AFullDiskEndsTheProgramWithOneLineAndNoFileLeft) {
   // file-size limit holds up, followed by its exit status.
   const std::string command = "cd '" + directory.string() + "' && (trap '' XFSZ; ulimit -f 0; '" + QUIBROLL_BINARY +
                               "' --headless --script '" + (output / "run.txt").string() +
-                              "' 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >'" +
-                              (output / "err").string() + "'";
+                              "' 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >'" + (output / "err").string() +
+                              "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(errors(),
             "QUIBSPED.DAT: cannot save the speed setting: the file would pass the size limit for files; "

@@ -1,8 +1,6 @@
 // SIGINT, SIGTERM and SIGHUP at any moment of a run end the program
 // cleanly: status 128 + the signal, nothing on the error stream, every data
 // file whole and of the game's form, no temporary file left.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,8 +12,10 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "child_process.h"
-#include "game/game_files.h"
+#include "support/game_files.h"
 #include "support/test_machine.h"
 #include "watched_game.h"
 

@@ -1,14 +1,14 @@
 // The watch that the soak and the whole-game fuzz target rely on: it must
 // tell every file of another form from the game's own.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 
-#include "game/game_files.h"
+#include <gtest/gtest.h>
+
+#include "app/script.h"
 #include "host/errors.h"
 #include "monkey.h"
-#include "platform/headless/script.h"
+#include "support/game_files.h"
 #include "support/test_machine.h"
 #include "watched_game.h"
 
@@ -51,19 +51,17 @@ TEST_F(Watch, TellsEveryOtherFormFromTheGames) {
     std::string bytes;
   };
   const std::string five = record("ABC", "0:12:34", 6) + kEmpty + kEmpty + kEmpty + kEmpty;
-  for (const Case& c : {Case{"QUIBSPED.DAT", " 085 \r\n"}, Case{"QUIBSPED.DAT", " 85\r\n"},
-                        Case{"QUIBSPED.DAT", " 99999 \r\n"}, Case{"QUIBSPED.DAT", "-0 \r\n"},
-                        Case{"TEMPQUIB.DAT", " 2 \r\n"}, Case{"QUIBFLKR.DAT", "SNOW\r\n"},
-                        Case{"QUIBROLL.DAT", five.substr(0, five.size() - kEmpty.size())},
-                        Case{"QUIBROLL.DAT", five + kEmpty},
-                        Case{"QUIBROLL.DAT", five.substr(0, five.size() - 1)},
-                        Case{"QUIBROLL.DAT", record("abc", "0:12:34", 6) + kEmpty + kEmpty + kEmpty + kEmpty},
-                        Case{"QUIBROLL.DAT", record("ABC", "0:72:34", 6) + kEmpty + kEmpty + kEmpty + kEmpty},
-                        Case{"QUIBROLL.DAT", record("ABC", "0:12:34", 7) + kEmpty + kEmpty + kEmpty + kEmpty},
-                        Case{"QUIBROLL.DAT", record("XYZ", "0:30:00", 6) + record("ABC", "0:12:34", 6) + kEmpty +
-                                                 kEmpty + kEmpty},
-                        Case{"QUIBROLL.DAT", kEmpty + record("ABC", "0:12:34", 6) + kEmpty + kEmpty + kEmpty},
-                        Case{".QUIBROLL.DAT.tmp", ""}, Case{"QUIBROLL.BAK", five}}) {
+  for (const Case& c :
+       {Case{"QUIBSPED.DAT", " 085 \r\n"}, Case{"QUIBSPED.DAT", " 85\r\n"}, Case{"QUIBSPED.DAT", " 99999 \r\n"},
+        Case{"QUIBSPED.DAT", "-0 \r\n"}, Case{"TEMPQUIB.DAT", " 2 \r\n"}, Case{"QUIBFLKR.DAT", "SNOW\r\n"},
+        Case{"QUIBROLL.DAT", five.substr(0, five.size() - kEmpty.size())}, Case{"QUIBROLL.DAT", five + kEmpty},
+        Case{"QUIBROLL.DAT", five.substr(0, five.size() - 1)},
+        Case{"QUIBROLL.DAT", record("abc", "0:12:34", 6) + kEmpty + kEmpty + kEmpty + kEmpty},
+        Case{"QUIBROLL.DAT", record("ABC", "0:72:34", 6) + kEmpty + kEmpty + kEmpty + kEmpty},
+        Case{"QUIBROLL.DAT", record("ABC", "0:12:34", 7) + kEmpty + kEmpty + kEmpty + kEmpty},
+        Case{"QUIBROLL.DAT", record("XYZ", "0:30:00", 6) + record("ABC", "0:12:34", 6) + kEmpty + kEmpty + kEmpty},
+        Case{"QUIBROLL.DAT", kEmpty + record("ABC", "0:12:34", 6) + kEmpty + kEmpty + kEmpty},
+        Case{".QUIBROLL.DAT.tmp", ""}, Case{"QUIBROLL.BAK", five}}) {
     const std::string problem = problemWith(c.name, c.bytes);
     EXPECT_TRUE(problem.starts_with(std::string(c.name) + ": ")) << c.name << " holding " << c.bytes << ": " << problem;
   }

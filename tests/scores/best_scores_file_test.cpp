@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
+#include "scores/best_scores_file.h"
 
 #include <string>
 
-#include "game/game.h"
-#include "scores/scores.h"
+#include <gtest/gtest.h>
+
+#include "host/pc.h"
 #include "scores/screen_reading.h"
+#include "state/game.h"
 
 namespace quib {
 namespace {
@@ -85,10 +87,10 @@ TEST_F(BestScoresFileTest, AFileThatEndsInsideARecordIsReadAsFarAsItGoes) {
     std::string bytes;
     int kept;
   };
-  for (const Case& c : {Case{"", 0}, Case{record("ABC", "0:12:34", 6) + "XYZ,0:30:00\r\n", 1},
-                        Case{record("ABC", "0:12:34", 6) + record("DEF", "0:20:00", 12) + "GHI,0:30:00,x6\r\n", 2},
-                        Case{record("ABC", "0:12:34", 6) + "JKL,0:40:00, 99999 \r\n", 1},
-                        Case{std::string(3, '\0') + "\x01\xff", 0}}) {
+  for (const Case& c :
+       {Case{"", 0}, Case{record("ABC", "0:12:34", 6) + "XYZ,0:30:00\r\n", 1},
+        Case{record("ABC", "0:12:34", 6) + record("DEF", "0:20:00", 12) + "GHI,0:30:00,x6\r\n", 2},
+        Case{record("ABC", "0:12:34", 6) + "JKL,0:40:00, 99999 \r\n", 1}, Case{std::string(3, '\0') + "\x01\xff", 0}}) {
     game.state = GameState{};
     plant(c.bytes);
     loadBestScores(game);

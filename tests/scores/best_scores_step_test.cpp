@@ -1,11 +1,15 @@
-#include <gtest/gtest.h>
+#include "scores/best_scores_step.h"
 
 #include <string>
 #include <vector>
 
-#include "game/game.h"
-#include "scores/scores.h"
+#include <gtest/gtest.h>
+
+#include "host/pc.h"
+#include "scores/best_scores_file.h"
+#include "scores/score_displays.h"
 #include "scores/screen_reading.h"
+#include "state/game.h"
 
 namespace quib {
 namespace {
@@ -15,9 +19,8 @@ std::string record(const std::string& initials, const std::string& time, int maz
 }
 const std::string kEmpty = record("---", "0:00:00", 0);
 
-const std::string kFiveReal = record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) +
-                              record("CCC", "0:20:00", 12) + record("DDD", "0:25:00", 6) +
-                              record("EEE", "0:30:00", 6);
+const std::string kFiveReal = record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) + record("CCC", "0:20:00", 12) +
+                              record("DDD", "0:25:00", 6) + record("EEE", "0:30:00", 6);
 const std::string kTwoReal = record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6) + kEmpty + kEmpty + kEmpty;
 
 // A course ends on a fresh machine: the table was loaded at the start of the
@@ -56,7 +59,8 @@ struct CourseEnd {
       const BestScore& shown = game.state.bestScores[static_cast<std::size_t>(k)];
       EXPECT_EQ(record(shown.initials, shown.time, shown.mazes), line + "\r\n") << "slot " << k;
       const std::string text = scoreLine(k, shown);
-      EXPECT_EQ(testing::scores::playText(machine.pc, 14 + k, 10, static_cast<int>(text.size()), 3, 2), text) << "row " << 14 + k;
+      EXPECT_EQ(testing::scores::playText(machine.pc, 14 + k, 10, static_cast<int>(text.size()), 3, 2), text)
+          << "row " << 14 + k;
     }
   }
 
@@ -70,8 +74,9 @@ TEST(BestScoresStep, TheFirstCourseWithoutAFileEntersWhateverItsTime) {
     int mazes;
     std::string bytes;
   };
-  for (const Case& c : {Case{"0:20:00", 6, record("NEW", "0:20:00", 6)}, Case{"00:20:00", 6, record("NEW", "0:20:00", 6)},
-                        Case{"1:35:59", 12, record("NEW", "1:35:59", 12)}}) {
+  for (const Case& c :
+       {Case{"0:20:00", 6, record("NEW", "0:20:00", 6)}, Case{"00:20:00", 6, record("NEW", "0:20:00", 6)},
+        Case{"1:35:59", 12, record("NEW", "1:35:59", 12)}}) {
     SCOPED_TRACE(c.total);
     CourseEnd course;
     course.finish(c.total, c.mazes);
@@ -127,15 +132,14 @@ TEST(BestScoresStep, AQualifyingTotalIsSortedIntoTheFile) {
       {"a two-record file is filled up with empty entries", record("AAA", "0:10:00", 6) + record("BBB", "0:30:00", 6),
        "0:20:00", 6,
        record("AAA", "0:10:00", 6) + record("NEW", "0:20:00", 6) + record("BBB", "0:30:00", 6) + kEmpty + kEmpty},
-      {"a fifth time too long for sixteen bits is still beaten", record("AAA", "0:10:00", 6) +
-           record("BBB", "0:15:00", 6) + record("CCC", "0:20:00", 6) + record("DDD", "0:25:00", 6) +
-           record("ZZZ", "3:30:00", 6),
+      {"a fifth time too long for sixteen bits is still beaten",
+       record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) + record("CCC", "0:20:00", 6) +
+           record("DDD", "0:25:00", 6) + record("ZZZ", "3:30:00", 6),
        "0:20:00", 6,
        record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) + record("NEW", "0:20:00", 6) +
            record("CCC", "0:20:00", 6) + record("DDD", "0:25:00", 6)},
-      {"times stored with blanks are trimmed", record("AAA", "0:10:00 ", 6) + record("BBB", "0:15:00", 6) + kEmpty +
-           kEmpty + kEmpty,
-       "0:12:00", 6,
+      {"times stored with blanks are trimmed",
+       record("AAA", "0:10:00 ", 6) + record("BBB", "0:15:00", 6) + kEmpty + kEmpty + kEmpty, "0:12:00", 6,
        record("AAA", "0:10:00", 6) + record("NEW", "0:12:00", 6) + record("BBB", "0:15:00", 6) + kEmpty + kEmpty},
   };
   for (const Case& c : cases) {

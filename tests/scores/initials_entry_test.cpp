@@ -1,12 +1,13 @@
 #include "scores/initials_entry.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "game/game.h"
+#include <gtest/gtest.h>
+
+#include "host/pc.h"
 #include "scores/screen_reading.h"
+#include "state/game.h"
 
 namespace quib {
 namespace {
@@ -61,9 +62,14 @@ TEST(InitialsEntry, ThreeLettersAreTakenAndBackspaceStartsAgain) {
   const std::vector<Case> cases = {
       {"a, b, backspace, x, y, z", {letter('a'), letter('b'), kBack, letter('x'), letter('y'), letter('z')}, "XYZ", 1},
       {"a digit and a blank are ignored", {letter('1'), letter(' '), letter('a'), letter('B'), letter('c')}, "ABC", 0},
-      {"a key without a character starts again", {letter('A'), kUpArrow, letter('q'), letter('r'), letter('s')}, "QRS", 1},
-      {"punctuation and codes above Z are ignored", {letter('@'), letter('['), letter('{'), letter('m'), letter('n'),
-                                                     letter('o')}, "MNO", 0},
+      {"a key without a character starts again",
+       {letter('A'), kUpArrow, letter('q'), letter('r'), letter('s')},
+       "QRS",
+       1},
+      {"punctuation and codes above Z are ignored",
+       {letter('@'), letter('['), letter('{'), letter('m'), letter('n'), letter('o')},
+       "MNO",
+       0},
       {"backspace with nothing typed", {kBack, kBack, letter('j'), letter('k'), letter('l')}, "JKL", 2},
   };
   for (const Case& c : cases) {

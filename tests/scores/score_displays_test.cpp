@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
+#include "scores/score_displays.h"
 
 #include <string>
 
-#include "game/game.h"
-#include "scores/scores.h"
+#include <gtest/gtest.h>
+
+#include "host/pc.h"
 #include "scores/screen_reading.h"
+#include "state/game.h"
 
 namespace quib {
 namespace {
@@ -46,7 +48,7 @@ TEST_F(ScoreDisplaysTest, TheCourseEndFormWritesFiveLinesAndDoesNotWait) {
   slot(1) = {"ABC", " 0:12:34 ", 6};
   slot(2) = {"XYZ", "0:30:00", 12};
   for (int k = 3; k <= 5; ++k) slot(k) = {"---", "0:00:00", 0};
-  bestScoresDisplay(game);  // no key is queued: a wait would end the test
+  bestScoresDisplay(game);             // no key is queued: a wait would end the test
   EXPECT_EQ(slot(1).time, "0:12:34");  // trimmed where it is kept
   EXPECT_EQ(play(13, 5, 3, 3, 2), "   ");
   EXPECT_EQ(play(13, 8, 14, 0, 2), " BEST SCORES: ");
@@ -100,7 +102,7 @@ TEST_F(ScoreDisplaysTest, TheCourseTotalShowsMinutesAndSecondsOrNoTotal) {
     courseTotalDisplay(game);
     const int length = static_cast<int>(std::string(c.text).size());
     EXPECT_EQ(play(24, c.column, length, 3, 0), c.text) << c.total << " " << c.forfeit;
-    EXPECT_EQ(play(24, c.column - 1, 1, 3, 0), " ");  // nothing before it
+    EXPECT_EQ(play(24, c.column - 1, 1, 3, 0), " ");       // nothing before it
     EXPECT_EQ(play(24, c.column + length, 1, 3, 0), " ");  // nor after it
   }
 }

@@ -22,8 +22,8 @@ inline char playCell(const Pc& pc, int row, int column, int foreground, int back
       const std::uint8_t bits = glyphRow(static_cast<std::uint8_t>(code), g);
       for (int k = 0; k < 8 && same; ++k) {
         const int wanted = (bits & (0x80 >> k)) != 0 ? foreground : background;
-        same = pc.GETPIXEL(static_cast<std::int16_t>(8 * (column - 1) + k), static_cast<std::int16_t>(8 * (row - 1) + g)) ==
-               wanted;
+        same = pc.GETPIXEL(static_cast<std::int16_t>(8 * (column - 1) + k),
+                           static_cast<std::int16_t>(8 * (row - 1) + g)) == wanted;
       }
     }
     if (same) return static_cast<char>(code);
@@ -62,7 +62,8 @@ class WatchingPlatform : public TestPlatform {
 };
 
 struct WatchedMachine {
-  WatchedMachine() : directory(TestMachine::freshDirectory()), pc(platform, PcSettings{12 * 3600 * kSecond, directory}) {}
+  WatchedMachine()
+      : directory(TestMachine::freshDirectory()), pc(platform, PcSettings{12 * 3600 * kSecond, directory}) {}
   ~WatchedMachine() {
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);

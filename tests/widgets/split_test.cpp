@@ -1,9 +1,9 @@
 #include "widgets/split.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/test_machine.h"
 #include "text_cells.h"

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/test_machine.h"
 #include "text_cells.h"
@@ -37,17 +37,10 @@ TEST(MakeAttr, ForegroundBackgroundAndBlink) {
     std::int16_t foreground, background, attribute;
   };
   const std::vector<Case> cases = {
-      {7, 0, 7},
-      {8, 0, 8},
-      {17, 1, 145},  // blinking blue on blue
-      {15, 12, 207},
-      {7, 1, 0x17},
-      {7, 9, 0x97},  // a background of 8-15 blinks too
-      {16, 0, 128},
-      {31, 15, 255},
-      {63, 16, 0x8F},  // only bits 0-4 of the foreground and 0-3 of the background count
-      {47, 0, 15},
-      {-1, -1, 255},
+      {7, 0, 7},     {8, 0, 8},     {17, 1, 145},    // blinking blue on blue
+      {15, 12, 207}, {7, 1, 0x17},  {7, 9, 0x97},    // a background of 8-15 blinks too
+      {16, 0, 128},  {31, 15, 255}, {63, 16, 0x8F},  // only bits 0-4 of the foreground and 0-3 of the background count
+      {47, 0, 15},   {-1, -1, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.foreground) + " on " + std::to_string(c.background));

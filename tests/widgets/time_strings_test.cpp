@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "widgets/time_strings.h"
 
 #include <string>
 #include <vector>
 
-#include "widgets/time_strings.h"
+#include <gtest/gtest.h>
 
 namespace quib {
 namespace {
@@ -96,9 +96,7 @@ TEST(TrimEnds, FlagsPickTheEndsAndTheKeptPartMovesToTheFront) {
       {"  AB  ", 1, "AB    ", 4},  // leading end only: "AB  " moves to the front
       {"  AB  ", 2, "  AB  ", 4},  // trailing end only: nothing moves
       {"  AB  ", 0, "  AB  ", 6},  // neither end: all of it is kept
-      {"    ", 3, "    ", 0},
-      {"    ", 1, "    ", 0},
-      {"", 3, "", 0},
+      {"    ", 3, "    ", 0},     {"    ", 1, "    ", 0}, {"", 3, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.flags) + " on [" + c.text + "]");

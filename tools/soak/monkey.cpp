@@ -16,15 +16,16 @@ namespace {
 constexpr std::int64_t kStillCallsPerKey = 4000;
 
 constexpr std::array kEveryKey = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
-    "U", "V", "W", "X", "Y", "Z", "a", "e", "g", "n", "q", "y", "0", "1", "2", "3", "4", "5", "9", "+",
-    "-", ",", "\"", "#", "Space", "Enter", "Esc", "Backspace", "Tab", "Up", "Down", "Left", "Right",
-    "PgUp", "PgDn", "Home", "End", "Ins", "Del", "F1", "F5", "F10"};
+    "A",     "B",    "C",    "D",    "E",   "F",     "G",     "H",   "I",         "J",   "K",  "L",    "M",
+    "N",     "O",    "P",    "Q",    "R",   "S",     "T",     "U",   "V",         "W",   "X",  "Y",    "Z",
+    "a",     "e",    "g",    "n",    "q",   "y",     "0",     "1",   "2",         "3",   "4",  "5",    "9",
+    "+",     "-",    ",",    "\"",   "#",   "Space", "Enter", "Esc", "Backspace", "Tab", "Up", "Down", "Left",
+    "Right", "PgUp", "PgDn", "Home", "End", "Ins",   "Del",   "F1",  "F5",        "F10"};
 
 // What a dialog is likely to be answered with: the keys the dialogs offer
 // come often, everything else now and then.
-constexpr std::array kAnswers = {"Y", "Y", "Y", "Y", "N", "N", "C", "G", "G", "g", "1", "1", "2", "2",
-                                 "A", "B", "X", "Z", "Q", "Space", "Enter", "Backspace", "Down", "PgDn"};
+constexpr std::array kAnswers = {"Y", "Y", "Y", "Y", "N", "N", "C", "G",     "G",     "g",         "1",    "1",
+                                 "2", "2", "A", "B", "X", "Z", "Q", "Space", "Enter", "Backspace", "Down", "PgDn"};
 
 }  // namespace
 

@@ -89,14 +89,13 @@ int work(const std::filesystem::path& directory, std::uint64_t seed, Nanos share
                  directory.c_str(), total.runs, broken.what());
     status = 1;
   } catch (const FatalError& error) {
-    std::fprintf(stderr, "soak worker with seed %" PRIu64 " in %s, after %" PRId64 " runs: the game ended: %s\n",
-                 seed, directory.c_str(), total.runs, error.what());
+    std::fprintf(stderr, "soak worker with seed %" PRIu64 " in %s, after %" PRId64 " runs: the game ended: %s\n", seed,
+                 directory.c_str(), total.runs, error.what());
     status = 1;
   }
   const std::string line = std::to_string(total.runs) + " " + std::to_string(total.courses) + " " +
-                           std::to_string(total.unforfeited) + " " +
-                           std::to_string(total.frames) + " " + std::to_string(total.keys) + " " +
-                           std::to_string(total.emulated) + "\n";
+                           std::to_string(total.unforfeited) + " " + std::to_string(total.frames) + " " +
+                           std::to_string(total.keys) + " " + std::to_string(total.emulated) + "\n";
   if (::write(reportTo, line.data(), line.size()) != static_cast<ssize_t>(line.size())) status = 1;
   if (status == 0) std::filesystem::remove_all(directory);
   return status;
@@ -112,9 +111,10 @@ int main(int argc, char** argv) {
   }
   const int jobs = options.jobs > 0 ? options.jobs : std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
   const auto started = Clock::now();
-  const auto deadline = options.seconds > 0 ? started + std::chrono::duration_cast<Clock::duration>(
-                                                            std::chrono::duration<double>(options.seconds))
-                                            : Clock::time_point::max();
+  const auto deadline =
+      options.seconds > 0
+          ? started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds))
+          : Clock::time_point::max();
   const auto share = static_cast<Nanos>(options.hours * 3600 / jobs * kSecond);
   const std::filesystem::path root = scratchRoot() / ("quibroll-soak-" + std::to_string(::getpid()));
 
@@ -150,9 +150,9 @@ int main(int argc, char** argv) {
     int status = 0;
     ::waitpid(workers[static_cast<std::size_t>(j)], &status, 0);
     Figures figures;
-    const int read = std::sscanf(text.c_str(), "%" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64,
-                                 &figures.runs, &figures.courses, &figures.unforfeited, &figures.frames, &figures.keys,
-                                 &figures.emulated);
+    const int read =
+        std::sscanf(text.c_str(), "%" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64, &figures.runs,
+                    &figures.courses, &figures.unforfeited, &figures.frames, &figures.keys, &figures.emulated);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || read != 6) {
       held = false;
       if (!WIFEXITED(status)) std::fprintf(stderr, "soak worker %d was ended by signal %d\n", j, WTERMSIG(status));

@@ -8,10 +8,11 @@
 #include <optional>
 #include <vector>
 
-#include "game/game.h"
-#include "game/quibroll.h"
+#include "flow/quibroll.h"
 #include "host/errors.h"
+#include "host/pc.h"
 #include "host/platform.h"
+#include "state/game.h"
 
 namespace quib::watch {
 
@@ -28,9 +29,9 @@ std::optional<std::string> bytesOf(const std::filesystem::path& file) {
 }
 
 std::string flowName(Flow flow) {
-  static constexpr const char* kNames[] = {"program start", "restart entry", "first-hole set-up", "hole set-up",
-                                           "play", "time-limit end", "hole end", "course end",
-                                           "another-game prompt", "exit screen", "end"};
+  static constexpr const char* kNames[] = {
+      "program start", "restart entry", "first-hole set-up",   "hole set-up", "play", "time-limit end",
+      "hole end",      "course end",    "another-game prompt", "exit screen", "end"};
   return kNames[static_cast<int>(flow)];
 }
 
@@ -38,9 +39,8 @@ std::string flowName(Flow flow) {
 bool isNumberLine(const std::string& line, std::int16_t* value = nullptr) {
   if (line.size() < 5 || !line.ends_with(" \r\n")) return false;
   const std::string digits = line.substr(1, line.size() - 4);
-  if (digits.empty() || digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (digits.empty() || digits.size() > 5 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }
   const long v = (line[0] == '-' ? -1 : 1) * std::stol(digits);
@@ -59,8 +59,8 @@ struct Record {
 
 bool isTime(const std::string& t) {
   const auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
-  return t.size() == 7 && digit(0) && t[1] == ':' && digit(2) && t[2] <= '5' && digit(3) && t[4] == ':' &&
-         digit(5) && t[5] <= '5' && digit(6);
+  return t.size() == 7 && digit(0) && t[1] == ':' && digit(2) && t[2] <= '5' && digit(3) && t[4] == ':' && digit(5) &&
+         t[5] <= '5' && digit(6);
 }
 
 // The best-scores table as the game writes it: five lines, real records in
@@ -78,10 +78,10 @@ std::string tableProblem(const std::string& bytes, std::vector<Record>* table = 
     if (second == std::string::npos) return "a line that is not a record: " + line;
     Record r{line.substr(0, first), line.substr(first + 1, second - first - 1), 0};
     if (!isNumberLine(line.substr(second + 1), &r.mazes)) return "a record without its number of mazes: " + line;
-    const bool letters = r.initials.size() == 3 && std::all_of(r.initials.begin(), r.initials.end(), [](char c) {
-                           return c >= 'A' && c <= 'Z';
-                         });
-    if (r.empty() ? r.time != "0:00:00" || r.mazes != 0 : !letters || !isTime(r.time) || (r.mazes != 6 && r.mazes != 12)) {
+    const bool letters = r.initials.size() == 3 &&
+                         std::all_of(r.initials.begin(), r.initials.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (r.empty() ? r.time != "0:00:00" || r.mazes != 0
+                  : !letters || !isTime(r.time) || (r.mazes != 6 && r.mazes != 12)) {
       return "a record of another form: " + line;
     }
     if (!records.empty() && records.back().empty() && !r.empty()) return "a record after an empty entry: " + line;
@@ -107,8 +107,8 @@ std::string expectedTable(std::optional<std::string> old, const Record& added) {
       return std::stoi(t);
     };
     if (value(added) >= value(table[4])) return *old;
-    const auto place = std::find_if(table.begin(), table.end(),
-                                    [&](const Record& r) { return r.empty() || !(r.time < added.time); });
+    const auto place =
+        std::find_if(table.begin(), table.end(), [&](const Record& r) { return r.empty() || !(r.time < added.time); });
     table.insert(place, added);
     table.resize(5);
   }
@@ -161,7 +161,8 @@ class WatchedPlatform final : public Platform {
     const auto onScreen = [](const Point& p) {
       return p.x >= 0 && p.y >= 0 && p.x <= kScreenWidth - kSpriteSize && p.y <= kScreenHeight - kSpriteSize;
     };
-    if (!onScreen(s.ball)) fail(pc, "the ball is off the screen at " + std::to_string(s.ball.x) + "," + std::to_string(s.ball.y));
+    if (!onScreen(s.ball))
+      fail(pc, "the ball is off the screen at " + std::to_string(s.ball.x) + "," + std::to_string(s.ball.y));
     if (!onScreen(s.pusher)) {
       fail(pc, "the pusher is off the screen at " + std::to_string(s.pusher.x) + "," + std::to_string(s.pusher.y));
     }
@@ -244,8 +245,8 @@ Figures watchedRun(const std::filesystem::path& directory, Player& player, Nanos
                                : expectedTable(before, Record{s.initials, s.courseTotal,
                                                               static_cast<std::int16_t>(s.endOfCourseIndex - 1)});
         if (after != wanted) {
-          platform.fail(pc, "the best scores are " + after.value_or("(no file)") + " instead of " +
-                                wanted.value_or("(no file)"));
+          platform.fail(
+              pc, "the best scores are " + after.value_or("(no file)") + " instead of " + wanted.value_or("(no file)"));
         }
       }
       flow = next;

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "game/flow.h"
-#include "game/game_state.h"
 #include "host/pc.h"
+#include "state/flow.h"
+#include "state/game_state.h"
 
 namespace quib::watch {
 
@@ -40,12 +40,12 @@ class Player {
 };
 
 struct Figures {
-  std::int64_t runs = 0;     // program runs, each from the title screen
-  std::int64_t courses = 0;  // courses played to their end
+  std::int64_t runs = 0;         // program runs, each from the title screen
+  std::int64_t courses = 0;      // courses played to their end
   std::int64_t unforfeited = 0;  // of them, courses without a forfeit: through the best-scores step
-  std::int64_t frames = 0;   // frames of play
-  std::int64_t keys = 0;     // keys pressed
-  Nanos emulated = 0;        // emulated time
+  std::int64_t frames = 0;       // frames of play
+  std::int64_t keys = 0;         // keys pressed
+  Nanos emulated = 0;            // emulated time
   Figures& operator+=(const Figures& more);
 };
 

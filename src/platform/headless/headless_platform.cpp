@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "app/png_file.h"
+#include "app/stop_signals.h"
 #include "host/errors.h"
 #include "host/pc.h"
-#include "platform/headless/stop_signals.h"
 
 namespace quib {
 
 HeadlessPlatform::HeadlessPlatform(Script script, bool keepTones)
-    : player_(std::move(script)), keepTones_(keepTones) {}
+    : player_(std::move(script), writePng), keepTones_(keepTones) {}
 
 void HeadlessPlatform::sync(Pc& pc) {
   endRunIfStopped();

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/script_player.h"
 #include "host/platform.h"
-#include "platform/headless/script_player.h"
 
 namespace quib {
 

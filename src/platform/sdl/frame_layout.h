@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_scaling.h"
+#include "app/window_scaling.h"
 
 namespace quib {
 

@@ -49,12 +49,11 @@ struct ControlKey {
   std::uint8_t scan;
 };
 constexpr std::array<ControlKey, 24> kControlKeys{{
-    {SDLK_RETURN, 13, 28},   {SDLK_ESCAPE, 27, 1},  {SDLK_BACKSPACE, 8, 14}, {SDLK_TAB, 9, 15},
-    {SDLK_UP, 0, 72},        {SDLK_DOWN, 0, 80},    {SDLK_LEFT, 0, 75},      {SDLK_RIGHT, 0, 77},
-    {SDLK_HOME, 0, 71},      {SDLK_END, 0, 79},     {SDLK_PAGEUP, 0, 73},    {SDLK_PAGEDOWN, 0, 81},
-    {SDLK_INSERT, 0, 82},    {SDLK_DELETE, 0, 83},  {SDLK_F1, 0, 59},        {SDLK_F2, 0, 60},
-    {SDLK_F3, 0, 61},        {SDLK_F4, 0, 62},      {SDLK_F5, 0, 63},        {SDLK_F6, 0, 64},
-    {SDLK_F7, 0, 65},        {SDLK_F8, 0, 66},      {SDLK_F9, 0, 67},        {SDLK_F10, 0, 68},
+    {SDLK_RETURN, 13, 28}, {SDLK_ESCAPE, 27, 1},   {SDLK_BACKSPACE, 8, 14}, {SDLK_TAB, 9, 15},    {SDLK_UP, 0, 72},
+    {SDLK_DOWN, 0, 80},    {SDLK_LEFT, 0, 75},     {SDLK_RIGHT, 0, 77},     {SDLK_HOME, 0, 71},   {SDLK_END, 0, 79},
+    {SDLK_PAGEUP, 0, 73},  {SDLK_PAGEDOWN, 0, 81}, {SDLK_INSERT, 0, 82},    {SDLK_DELETE, 0, 83}, {SDLK_F1, 0, 59},
+    {SDLK_F2, 0, 60},      {SDLK_F3, 0, 61},       {SDLK_F4, 0, 62},        {SDLK_F5, 0, 63},     {SDLK_F6, 0, 64},
+    {SDLK_F7, 0, 65},      {SDLK_F8, 0, 66},       {SDLK_F9, 0, 67},        {SDLK_F10, 0, 68},
 }};
 
 // The keypad: its character with Num Lock, its cursor key without (code 0 there
@@ -66,10 +65,17 @@ struct PadKey {
   std::uint8_t cursorScan;
 };
 constexpr std::array<PadKey, 11> kPadDigits{{
-    {SDL_SCANCODE_KP_7, '7', 71, 71}, {SDL_SCANCODE_KP_8, '8', 72, 72}, {SDL_SCANCODE_KP_9, '9', 73, 73},
-    {SDL_SCANCODE_KP_4, '4', 75, 75}, {SDL_SCANCODE_KP_5, '5', 76, 0},  {SDL_SCANCODE_KP_6, '6', 77, 77},
-    {SDL_SCANCODE_KP_1, '1', 79, 79}, {SDL_SCANCODE_KP_2, '2', 80, 80}, {SDL_SCANCODE_KP_3, '3', 81, 81},
-    {SDL_SCANCODE_KP_0, '0', 82, 82}, {SDL_SCANCODE_KP_PERIOD, '.', 83, 83},
+    {SDL_SCANCODE_KP_7, '7', 71, 71},
+    {SDL_SCANCODE_KP_8, '8', 72, 72},
+    {SDL_SCANCODE_KP_9, '9', 73, 73},
+    {SDL_SCANCODE_KP_4, '4', 75, 75},
+    {SDL_SCANCODE_KP_5, '5', 76, 0},
+    {SDL_SCANCODE_KP_6, '6', 77, 77},
+    {SDL_SCANCODE_KP_1, '1', 79, 79},
+    {SDL_SCANCODE_KP_2, '2', 80, 80},
+    {SDL_SCANCODE_KP_3, '3', 81, 81},
+    {SDL_SCANCODE_KP_0, '0', 82, 82},
+    {SDL_SCANCODE_KP_PERIOD, '.', 83, 83},
 }};
 constexpr std::array<PadKey, 5> kPadOperators{{
     {SDL_SCANCODE_KP_PLUS, '+', 78, 0},
@@ -83,9 +89,7 @@ KeyEffect pcKey(std::uint8_t code, std::uint8_t scan) {
   return KeyEffect{KeyEffect::Kind::PcKey, KeyPress{code, scan, 0}};
 }
 
-KeyEffect typed(char c) {
-  return pcKey(static_cast<std::uint8_t>(c), scanCodeOfCharacter(c));
-}
+KeyEffect typed(char c) { return pcKey(static_cast<std::uint8_t>(c), scanCodeOfCharacter(c)); }
 
 }  // namespace
 

@@ -93,8 +93,8 @@ ScreenView::~ScreenView() {
 void ScreenView::fitTextures(const Picture& picture, int scaleX, int scaleY) {
   if (picture_ == nullptr || picture.width != pictureWidth_ || picture.height != pictureHeight_) {
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width,
-                                 picture.height);
+    picture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, picture.width, picture.height);
     pictureWidth_ = picture.width;
     pictureHeight_ = picture.height;
     if (picture_ != nullptr) SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
@@ -115,8 +115,14 @@ void ScreenView::paintWindow(const Picture& picture, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || !paintable(surface->format->format)) return;
   const SDL_PixelFormat& format = *surface->format;
-  const WindowPixels pixels{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4,
-                            format.Rshift, format.Gshift, format.Bshift, format.Amask};
+  const WindowPixels pixels{static_cast<std::uint32_t*>(surface->pixels),
+                            surface->w,
+                            surface->h,
+                            surface->pitch / 4,
+                            format.Rshift,
+                            format.Gshift,
+                            format.Bshift,
+                            format.Amask};
   const FrameLayout frame =
       layoutFrame(scaling_, surface->w, surface->h, picture.width, picture.height, largestTexture_);
   std::vector<SDL_Rect> rects;

@@ -4,10 +4,10 @@
 
 #include <optional>
 
+#include "app/window_scaling.h"
 #include "host/screen_picture.h"
 #include "host/time.h"
 #include "platform/sdl/window_painter.h"
-#include "platform/window_scaling.h"
 
 namespace quib {
 
@@ -43,10 +43,10 @@ class ScreenView {
   void paintWindow(const Picture& picture, bool whole);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;           // with a graphics card
-  std::optional<WindowPainter> painter_;       // without one: the window's own pixels
-  SDL_Texture* picture_ = nullptr;  // the PC's pixels as they are
-  SDL_Texture* sharp_ = nullptr;    // scaled up by whole factors, nearest pixel
+  SDL_Renderer* renderer_ = nullptr;      // with a graphics card
+  std::optional<WindowPainter> painter_;  // without one: the window's own pixels
+  SDL_Texture* picture_ = nullptr;        // the PC's pixels as they are
+  SDL_Texture* sharp_ = nullptr;          // scaled up by whole factors, nearest pixel
   int pictureWidth_ = 0, pictureHeight_ = 0;
   int sharpWidth_ = 0, sharpHeight_ = 0;
   int largestTexture_ = 4096;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/headless/png_file.h"
+#include "app/png_file.h"
 
 namespace quib {
 

@@ -12,17 +12,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/png_file.h"
+#include "app/script_player.h"
+#include "app/session_recorder.h"
+#include "app/stop_signals.h"
 #include "host/errors.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
-#include "platform/headless/script_player.h"
-#include "platform/headless/stop_signals.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/screen_snapshot.h"
 #include "platform/sdl/screen_view.h"
 #include "platform/sdl/screenshot.h"
-#include "platform/sdl/session_recorder.h"
 #include "platform/sdl/speaker.h"
 
 namespace quib {
@@ -46,8 +47,9 @@ Nanos wallTimeOfDay() {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);
-  const auto fraction = std::chrono::duration_cast<std::chrono::milliseconds>(
-      now - std::chrono::system_clock::from_time_t(seconds)).count();
+  const auto fraction =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - std::chrono::system_clock::from_time_t(seconds))
+          .count();
   const Nanos hundredths = std::clamp<Nanos>(fraction / 10, 0, 99);
   return ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * kSecond +
          hundredths * 10 * kMillisecond;
@@ -113,7 +115,7 @@ struct SdlPlatform::Impl {
     SDL_StopTextInput();
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     if (options.recordTo) recorder.emplace(*options.recordTo, startOfDay);
-    if (options.replay) player.emplace(std::move(*options.replay));
+    if (options.replay) player.emplace(std::move(*options.replay), writePng);
     // The PC is switched on as the window opens: emulated time 0 is now. The
     // first thing the game does is wait (the title's two seconds), and that
     // wait must last its time, not start the clock.
@@ -234,8 +236,7 @@ void SdlPlatform::Impl::pumpEvents(Pc& pc) {
 
 void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      throw RunEnded{0, ""};
+    case SDL_QUIT: throw RunEnded{0, ""};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
       if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) refresh = view.refreshPeriod();
@@ -243,9 +244,7 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
       dirty = framePending = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      dirty = framePending = true;
-      break;
+    case SDL_RENDER_DEVICE_RESET: dirty = framePending = true; break;
     case SDL_KEYDOWN: {
       const KeyEffect effect = mapSdlKey(event.key.keysym);
       if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) {
@@ -256,30 +255,20 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
       if (effect.kind == KeyEffect::Kind::PcKey) deliver(pc, effect.key);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
 void SdlPlatform::Impl::noteActivity(Uint8 windowEvent) {
   switch (windowEvent) {
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      focused = false;
-      break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      focused = true;
-      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
-      minimised = true;
-      break;
+    case SDL_WINDOWEVENT_HIDDEN: minimised = true; break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN:
-      minimised = false;
-      break;
-    default:
-      break;
+    case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+    default: break;
   }
 }
 

@@ -4,21 +4,21 @@
 #include <memory>
 #include <optional>
 
+#include "app/script.h"
+#include "app/window_scaling.h"
 #include "host/platform.h"
-#include "platform/headless/script.h"
-#include "platform/window_scaling.h"
 
 namespace quib {
 
 struct WindowOptions {
-  std::optional<Nanos> startOfDay;                 // --clock; the wall clock when absent
-  std::optional<std::filesystem::path> recordTo;   // --record FILE
-  std::optional<Script> replay;                    // --script FILE in a window
-  bool fullScreen = false;                         // --fullscreen
-  std::optional<int> scale{};                      // --scale N; else the largest that fits the desktop
-  Scaling scaling = Scaling::Sharp;                // --scaling
-  int volume = 100;                                // 0 (silent) to 100
-  bool pauseWhenInactive = false;                  // --pause-when-inactive
+  std::optional<Nanos> startOfDay;                  // --clock; the wall clock when absent
+  std::optional<std::filesystem::path> recordTo;    // --record FILE
+  std::optional<Script> replay;                     // --script FILE in a window
+  bool fullScreen = false;                          // --fullscreen
+  std::optional<int> scale{};                       // --scale N; else the largest that fits the desktop
+  Scaling scaling = Scaling::Sharp;                 // --scaling
+  int volume = 100;                                 // 0 (silent) to 100
+  bool pauseWhenInactive = false;                   // --pause-when-inactive
   std::filesystem::path screenshotDirectory = ".";  // where F12 saves the screen
 };
 

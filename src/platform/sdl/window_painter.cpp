@@ -90,8 +90,8 @@ void WindowPainter::paintBlock(const Picture& picture, const WindowPixels& windo
       std::memcpy(line + left, line - window.pitch + left, static_cast<std::size_t>(right - left) * 4);
       continue;
     }
-    const auto firstRun = std::upper_bound(runs_.begin(), runs_.end(), left,
-                                           [](int x, const Run& run) { return x < run.to; });
+    const auto firstRun =
+        std::upper_bound(runs_.begin(), runs_.end(), left, [](int x, const Run& run) { return x < run.to; });
     for (auto run = firstRun; run != runs_.end() && run->from < right; ++run) {
       std::fill(line + std::max(run->from, left), line + std::min(run->to, right),
                 windowPixel(picture, window, run->tap, row));

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/window_scaling.h"
 #include "host/screen_picture.h"
 #include "platform/sdl/frame_layout.h"
-#include "platform/window_scaling.h"
 
 namespace quib {
 

@@ -1,8 +1,8 @@
 // --data-dir: where the game keeps its four files.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/headless/program_run.h"
 

@@ -1,12 +1,12 @@
 #include "platform/headless/headless_platform.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "host/errors.h"
 #include "host/pc.h"

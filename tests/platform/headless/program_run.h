@@ -47,8 +47,8 @@ class ProgramRun {
   // `arguments` as the shell would split them.
   Outcome run(const std::string& arguments) const {
     const std::string command = "cd '" + directory_.string() + "' && '" + QUIBROLL_BINARY + "' " + arguments +
-                                " </dev/null >'" + (output_ / "out").string() + "' 2>'" +
-                                (output_ / "err").string() + "'";
+                                " </dev/null >'" + (output_ / "out").string() + "' 2>'" + (output_ / "err").string() +
+                                "'";
     const int status = std::system(command.c_str());
     Outcome outcome;
     if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);

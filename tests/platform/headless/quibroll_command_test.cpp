@@ -1,6 +1,4 @@
 // The quibroll program itself: what it prints and the exit status it gives.
-#include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,7 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/command_line.h"
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
 #include "support/test_machine.h"
 
 namespace quib {

@@ -1,19 +1,19 @@
 // The pictures and dumps a script takes of the screen.
 #include <png.h>
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "app/png_file.h"
+#include "app/script_player.h"
 #include "host/errors.h"
 #include "host/palette.h"
 #include "host/pc.h"
-#include "platform/headless/png_file.h"
-#include "platform/headless/script_player.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -66,7 +66,7 @@ struct Screens : ::testing::Test {
     }
     ParsedScript parsed = parseScript(text);
     ASSERT_TRUE(parsed.script) << parsed.error->message;
-    ScriptPlayer player(std::move(*parsed.script));
+    ScriptPlayer player(std::move(*parsed.script), writePng);
     player.runDue(machine.pc);
   }
 

@@ -1,13 +1,13 @@
 // The sound of a headless run, read back from the WAV file it wrote: the
 // title's tick, the bounces and the rising sweep of a hole end, each found by
 // its frequency and length in the samples alone.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/headless/program_run.h"
 
@@ -251,8 +251,7 @@ TEST_F(WavSound, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
   program.write("quit.txt", "quit\n");
   const ProgramRun::Outcome outcome = program.run("--headless --script quit.txt --wav no/such/folder/sound.wav");
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.err.find("cannot write the sound file no/such/folder/sound.wav"), std::string::npos)
-      << outcome.err;
+  EXPECT_NE(outcome.err.find("cannot write the sound file no/such/folder/sound.wav"), std::string::npos) << outcome.err;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/sdl/key_mapping.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "host/key_names.h"
 
@@ -120,10 +120,8 @@ TEST(SdlKeys, GiveThePcCharacterAndScanCodes) {
 
 TEST(SdlKeys, AltEnterAndF11ToggleFullScreenOnly) {
   const std::vector<SDL_Keysym> toggles = {
-      keysym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
-      keysym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT),
-      keysym(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_LALT),
-      keysym(SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE),
+      keysym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),     keysym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT),
+      keysym(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_LALT), keysym(SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE),
       keysym(SDL_SCANCODE_F11, SDLK_F11, KMOD_LSHIFT),
   };
   for (const SDL_Keysym& key : toggles) {

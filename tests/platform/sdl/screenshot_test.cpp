@@ -1,12 +1,12 @@
 // The names and files of the window's F12 screenshots.
 #include "platform/sdl/screenshot.h"
 
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace quib {
 namespace {

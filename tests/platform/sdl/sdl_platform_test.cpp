@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_platform.h"
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <unistd.h>
 
@@ -15,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "app/png_file.h"
+#include "app/script.h"
 #include "host/errors.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
-#include "platform/headless/png_file.h"
-#include "platform/headless/script.h"
 
 namespace quib {
 namespace {
@@ -130,12 +130,18 @@ struct EventCase {
 TEST_F(SdlWindow, KeyPressesReachTheKeyboardBufferAsPcCodes) {
   open();
   const std::vector<EventCase> cases = {
-      {SDL_SCANCODE_E, SDLK_e, KMOD_NONE, 'e', 18},         {SDL_SCANCODE_D, SDLK_d, KMOD_LSHIFT, 'D', 32},
-      {SDL_SCANCODE_S, SDLK_s, KMOD_CAPS, 'S', 31},         {SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, '+', 13},
-      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, '+', 78}, {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, 13, 28},
-      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 27, 1}, {SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, 32, 57},
-      {SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, 0, 72},         {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, 0, 81},
-      {SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0, 59},         {SDL_SCANCODE_2, SDLK_2, KMOD_NONE, '2', 3},
+      {SDL_SCANCODE_E, SDLK_e, KMOD_NONE, 'e', 18},
+      {SDL_SCANCODE_D, SDLK_d, KMOD_LSHIFT, 'D', 32},
+      {SDL_SCANCODE_S, SDLK_s, KMOD_CAPS, 'S', 31},
+      {SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, '+', 13},
+      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, '+', 78},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, 13, 28},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 27, 1},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, 32, 57},
+      {SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, 0, 72},
+      {SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, 0, 81},
+      {SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0, 59},
+      {SDL_SCANCODE_2, SDLK_2, KMOD_NONE, '2', 3},
   };
   pc->WAITTICKS(3);
   for (const EventCase& c : cases) push(keyDown(c.place, c.sym, c.mod));
@@ -416,8 +422,7 @@ TEST_F(SdlWindow, F12SavesWhatTheScreenShowsAndNeverReachesTheGame) {
   std::vector<std::filesystem::path> shots;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) shots.push_back(entry.path());
   ASSERT_EQ(shots.size(), 1u);
-  EXPECT_TRUE(std::regex_match(shots[0].filename().string(), std::regex(R"(quibroll-\d{8}-\d{6}\.png)")))
-      << shots[0];
+  EXPECT_TRUE(std::regex_match(shots[0].filename().string(), std::regex(R"(quibroll-\d{8}-\d{6}\.png)"))) << shots[0];
   EXPECT_EQ(said, "quibroll: screenshot saved as " + shots[0].string() + "\n");
   // The same picture as a headless shot of the same screen.
   const std::filesystem::path expected = tempFile("expected.png");

@@ -1,9 +1,9 @@
 #include "platform/sdl/window_painter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/sdl/frame_layout.h"
 
@@ -111,9 +111,9 @@ TEST(WindowPainter, PaintingTheChangesGivesTheWindowOfAWholePaint) {
     int windowWidth, windowHeight, pictureWidth, pictureHeight;
   };
   const Case cases[] = {
-      {Scaling::Sharp, 1280, 960, 320, 200},   {Scaling::Sharp, 1111, 777, 320, 200},
-      {Scaling::Sharp, 1280, 960, 640, 200},   {Scaling::Nearest, 1280, 960, 320, 200},
-      {Scaling::Nearest, 700, 650, 640, 200},  {Scaling::Integer, 1280, 960, 320, 200},
+      {Scaling::Sharp, 1280, 960, 320, 200},    {Scaling::Sharp, 1111, 777, 320, 200},
+      {Scaling::Sharp, 1280, 960, 640, 200},    {Scaling::Nearest, 1280, 960, 320, 200},
+      {Scaling::Nearest, 700, 650, 640, 200},   {Scaling::Integer, 1280, 960, 320, 200},
       {Scaling::Integer, 1920, 1080, 320, 200},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,202 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "app/version.h"
+
+namespace quib {
+
+namespace {
+
+std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
+
+constexpr std::array<std::string_view, 4> kFlags{"--headless", "--fullscreen", "--mute", "--pause-when-inactive"};
+constexpr std::array<std::string_view, 8> kValued{"--script",   "--clock", "--record",  "--wav",
+                                                  "--data-dir", "--scale", "--scaling", "--volume"};
+constexpr std::array<std::string_view, 4> kPaths{"--script", "--record", "--wav", "--data-dir"};
+// The options a headless run has no use for.
+constexpr std::array<std::string_view, 5> kWindowOnly{"--record", "--fullscreen", "--scale", "--scaling",
+                                                      "--pause-when-inactive"};
+
+bool among(std::string_view name, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// What the option's value must be, as its messages say it.
+std::string wanted(std::string_view name) {
+  if (name == "--clock") return "a time of day, HH:MM:SS or HH:MM:SS.hh";
+  if (name == "--scale") return "a whole number from 1 to " + std::to_string(kLargestScale);
+  if (name == "--volume") return "a whole number from 0 to 100";
+  if (name == "--scaling") return "sharp, integer or nearest";
+  if (name == "--data-dir") return "a folder name";
+  return "a file name";
+}
+
+std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<Scaling> scalingNamed(std::string_view name) {
+  if (name == "sharp") return Scaling::Sharp;
+  if (name == "integer") return Scaling::Integer;
+  if (name == "nearest") return Scaling::Nearest;
+  return std::nullopt;
+}
+
+// Takes the value of a valued option; false when it is not one the option takes.
+bool take(CommandLine& options, std::string_view name, std::string_view value) {
+  if (name == "--clock") {
+    options.clock = parseTimeOfDay(value);
+    return options.clock.has_value();
+  }
+  if (name == "--scale") {
+    options.scale = wholeNumber(value, 1, kLargestScale);
+    return options.scale.has_value();
+  }
+  if (name == "--volume") {
+    const std::optional<int> volume = wholeNumber(value, 0, 100);
+    if (!volume) return false;
+    options.volume = *volume;
+    return true;
+  }
+  if (name == "--scaling") {
+    const std::optional<Scaling> scaling = scalingNamed(value);
+    if (!scaling) return false;
+    options.scaling = *scaling;
+    return true;
+  }
+  if (value.empty()) return false;
+  const std::filesystem::path path(value);
+  if (name == "--script") options.script = path;
+  if (name == "--record") options.record = path;
+  if (name == "--wav") options.wav = path;
+  if (name == "--data-dir") options.dataDirectory = path;
+  return true;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine options;
+  std::vector<std::string_view> given;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view name = arguments[i];
+    std::optional<std::string_view> value;
+    if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    if (name == "--help" || name == "--version") {
+      if (value) return bad(std::string(name) + " takes no value");
+      CommandLine answer;
+      answer.action = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
+      return ParsedCommandLine{answer, std::nullopt};
+    }
+    const bool flag = among(name, kFlags);
+    if (!flag && !among(name, kValued)) {
+      if (name.starts_with("-")) return bad("unknown option " + quoted(name));
+      return bad("unexpected argument " + quoted(name));
+    }
+    if (among(name, given)) return bad(std::string(name) + " given twice");
+    given.push_back(name);
+    if (flag) {
+      if (value) return bad(std::string(name) + " takes no value");
+      if (name == "--headless") options.headless = true;
+      if (name == "--fullscreen") options.fullScreen = true;
+      if (name == "--mute") options.mute = true;
+      if (name == "--pause-when-inactive") options.pauseWhenInactive = true;
+      continue;
+    }
+    if (!value) {
+      if (i + 1 == arguments.size()) return bad(std::string(name) + " needs " + wanted(name));
+      value = arguments[++i];
+    }
+    if (!take(options, name, *value)) {
+      // An empty name is a missing one; any other bad value is quoted back.
+      if (value->empty() && among(name, kPaths)) return bad(std::string(name) + " needs " + wanted(name));
+      return bad(std::string(name) + " takes " + wanted(name) + ", not " + quoted(*value));
+    }
+  }
+  if (options.headless && !options.script) return bad("--headless needs --script FILE");
+  if (options.headless) {
+    for (const std::string_view name : kWindowOnly) {
+      if (among(name, given)) return bad(std::string(name) + " works only in a window, not with --headless");
+    }
+  }
+  if (options.wav && !options.headless) return bad("--wav works only with --headless");
+  return ParsedCommandLine{options, std::nullopt};
+}
+
+std::optional<Nanos> chosenStartOfDay(const CommandLine& options, const std::optional<Script>& script) {
+  if (options.clock) return options.clock;
+  if (script) return script->clock;
+  return std::nullopt;
+}
+
+std::string usageText() {
+  return "Usage: quibroll [OPTION]...\n"
+         "       quibroll --headless --script FILE [--clock HH:MM:SS[.hh]] [--wav FILE]\n"
+         "                [--volume N] [--mute] [--data-dir DIR]\n"
+         "       quibroll --help | --version\n"
+         "\n"
+         "Plays QuibRoll in a window. The settings and best scores are kept in the\n"
+         "current directory, or in the folder given by --data-dir. In the window F12\n"
+         "saves a screenshot there, and Alt+Enter or F11 toggles full screen.\n"
+         "\n"
+         "  --data-dir DIR         keep the game's four files and the screenshots in DIR\n"
+         "                         (created if missing) instead of the current directory\n"
+         "  --fullscreen           start in full screen\n"
+         "  --scale N              open the window at N times 320 x 240, N from 1 to 8\n"
+         "                         (default: the largest that fits the desktop)\n"
+         "  --scaling MODE         how the picture fills the window: sharp (default:\n"
+         "                         whole-number scaling, then smooth to the 4:3 frame),\n"
+         "                         integer (the largest whole-number blocks that fit,\n"
+         "                         letter-boxed) or nearest (nearest pixel, 4:3 frame)\n"
+         "  --volume N             the speaker's loudness, 0 to 100 (default 100)\n"
+         "  --mute                 keep the speaker silent; the game runs as ever\n"
+         "  --pause-when-inactive  stop the whole game, hole clock and all, while the\n"
+         "                         window is minimised or has lost the focus\n"
+         "  --clock HH:MM:SS[.hh]  the time of day at start (default: the wall clock in\n"
+         "                         a window, 12:00:00 headless; overrides a script's\n"
+         "                         clock line)\n"
+         "  --record FILE          write the session as a script (window only)\n"
+         "  --script FILE          play the keys and commands of a script, such as a\n"
+         "                         recording; in a window it replays them\n"
+         "  --headless             run without a window, in emulated time, as fast as\n"
+         "                         the processor allows (needs --script)\n"
+         "  --wav FILE             write what the speaker plays as a WAV file, mono,\n"
+         "                         16-bit, 48000 Hz (headless only)\n"
+         "  --help                 show this help and exit\n"
+         "  --version              show the version and exit\n"
+         "\n"
+         "A script has one command a line; '#' starts a comment:\n"
+         "  key K          a key press: a printable character, Space, Up, Down, Left,\n"
+         "                 Right, PgUp, PgDn, Home, End, Ins, Del, Enter, Esc,\n"
+         "                 Backspace, Tab, F1 to F10\n"
+         "  wait D         move the script time on by D: 2.5s, 300ms, 18t (ticks)\n"
+         "  at T           set the script time to T seconds from the start\n"
+         "  clock HH:MM:SS[.hh]  the time of day at start (before every other command)\n"
+         "  shot FILE.png  a picture of the screen\n"
+         "  dump FILE      the screen as text\n"
+         "  quit           end the run\n"
+         "\n"
+         "Exit status: 0 when the game or the script ends, 1 on a fatal error, 2 for a\n"
+         "bad command line or script, 3 when emulated time stood still in a headless run,\n"
+         "128 + N when signal N (SIGINT, SIGTERM or SIGHUP) ended the run.\n";
+}
+
+std::string versionText() { return "quibroll " + std::string(kVersion) + "\n"; }
+
+std::string usageHint() { return "Try 'quibroll --help' for more information.\n"; }
+
+}  // namespace quib

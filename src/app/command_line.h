@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/script.h"
+#include "app/window_scaling.h"
+#include "host/time.h"
+
+namespace quib {
+
+// What the command line asks for.
+struct CommandLine {
+  enum class Action { Play, Help, Version };
+  Action action = Action::Play;
+  bool headless = false;                               // --headless
+  std::optional<std::filesystem::path> script;         // --script FILE
+  std::optional<Nanos> clock;                          // --clock HH:MM:SS[.hh], since midnight
+  std::optional<std::filesystem::path> record;         // --record FILE
+  std::optional<std::filesystem::path> wav;            // --wav FILE (headless)
+  std::optional<std::filesystem::path> dataDirectory;  // --data-dir DIR; the current directory when absent
+  bool fullScreen = false;                             // --fullscreen
+  std::optional<int> scale;                            // --scale N: the first window is N x (320 x 240)
+  Scaling scaling = Scaling::Sharp;                    // --scaling sharp|integer|nearest
+  int volume = 100;                                    // --volume 0-100
+  bool mute = false;                                   // --mute
+  bool pauseWhenInactive = false;                      // --pause-when-inactive
+
+  // The speaker's loudness from 0 to 100, with --mute taken into account.
+  int speakerVolume() const { return mute ? 0 : volume; }
+};
+
+// The bounds of --scale.
+constexpr int kLargestScale = 8;
+
+// A bad command line gives a one-line message instead.
+struct ParsedCommandLine {
+  std::optional<CommandLine> options;
+  std::optional<std::string> error;
+};
+
+// The arguments after the program name. --help and --version answer at
+// once, whatever follows them.
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments);
+
+// The time of day at start: --clock, else the script's clock line. None
+// leaves the choice to the platform (a window takes the wall clock).
+std::optional<Nanos> chosenStartOfDay(const CommandLine& options, const std::optional<Script>& script);
+
+// A headless run starts at noon unless told otherwise, so that runs repeat.
+constexpr Nanos kHeadlessStartOfDay = 12 * 3600 * kSecond;
+
+std::string usageText();
+std::string versionText();
+// The line printed under a bad command line's message.
+std::string usageHint();
+
+}  // namespace quib

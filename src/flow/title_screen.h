@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quib {
+
+struct Game;
+
+void titleScreen(Game& game);
+
+}  // namespace quib
