@@ -3,6 +3,7 @@
 #include "play/key_dispatch.h"
 
 #include <string>
+#include <string_view>
 
 #include "host/pc.h"
 #include "menus/forfeit_dialog.h"
@@ -39,6 +40,14 @@ void overSavedScreenClockHeld(Game& game, Dialog dialog) {
   game.pc.SETCLOCK(s.lastClockReading);
 }
 
+// The arrow keys steer as E, D, S and F do. The game read them as the two
+// characters code 0 and the scan code, which matched none of its one-letter
+// keys; every other extended key still matches nothing.
+constexpr std::string_view kUpArrow{"\0\x48", 2};     // scan code 72
+constexpr std::string_view kDownArrow{"\0\x50", 2};   // 80
+constexpr std::string_view kLeftArrow{"\0\x4B", 2};   // 75
+constexpr std::string_view kRightArrow{"\0\x4D", 2};  // 77
+
 }  // namespace
 
 Flow dispatchKey(Game& game) {
@@ -46,11 +55,11 @@ Flow dispatchKey(Game& game) {
   Pc& pc = game.pc;
   const std::string key = s.key;
 
-  if (key == "E") s.pusherDirection = 1;
-  if (key == "D") s.pusherDirection = 2;
-  if (key == "F") s.pusherDirection = 4;
+  if (key == "E" || key == kUpArrow) s.pusherDirection = 1;
+  if (key == "D" || key == kDownArrow) s.pusherDirection = 2;
+  if (key == "F" || key == kRightArrow) s.pusherDirection = 4;
   if (key == "O") optionMenu(game);  // it saves, restores, flushes and holds the clock itself
-  if (key == "S") s.pusherDirection = 3;
+  if (key == "S" || key == kLeftArrow) s.pusherDirection = 3;
   if (key == "P") overSavedScreen(game, [&] { pauseBox(game); });
   if (key == "H") overSavedScreen(game, [&] { helpMenu(game); });
   if (key == "T") {

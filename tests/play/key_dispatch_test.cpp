@@ -63,15 +63,41 @@ TEST(DirectionKeyTest, TurnThePusherInTheSameFrame) {
   }
 }
 
-TEST(DirectionKeyTest, ExtendedKeysMatchNothing) {
-  for (const std::uint8_t scan : {72, 80, 75, 77, 18, 32}) {  // the arrows, and scan codes of E and D
+TEST(DirectionKeyTest, TheArrowKeysTurnThePusherAsTheLettersDo) {
+  struct Case {
+    std::uint8_t scan;
+    std::int16_t direction;
+    Point pusher;
+  };
+  const std::vector<Case> cases{
+      {72, 1, {250, 38}},
+      {80, 2, {250, 42}},
+      {75, 3, {248, 40}},
+      {77, 4, {252, 40}},
+  };
+  for (const Case& c : cases) {
+    PlayBench b;
+    b.drawPieces();
+    b.s.pusherDirection = c.direction == 2 ? 1 : 2;
+    b.platform.press(0, c.scan);
+    ASSERT_EQ(playFrame(b.game), Flow::Play);
+    EXPECT_EQ(b.s.key, std::string({'\0', static_cast<char>(c.scan)}));
+    EXPECT_EQ(b.s.pusherDirection, c.direction) << "scan code " << int{c.scan};
+    EXPECT_EQ(b.s.pusher, c.pusher) << "scan code " << int{c.scan};
+  }
+}
+
+TEST(DirectionKeyTest, OtherExtendedKeysMatchNothing) {
+  // Home, PgUp, End, PgDn, F1, and code 0 with the scan codes of E, D, S and F
+  // or with those letters' codes as scan codes: a key matches only as a whole.
+  for (const int scan : {71, 73, 79, 81, 59, 18, 32, 31, 33, int{'E'}, int{'D'}, int{'S'}, int{'F'}}) {
     PlayBench b;
     b.drawPieces();
     b.s.pusherDirection = 3;
-    b.platform.press(0, scan);
+    b.platform.press(0, static_cast<std::uint8_t>(scan));
     ASSERT_EQ(playFrame(b.game), Flow::Play);
     EXPECT_EQ(b.s.key.size(), 2u);
-    EXPECT_EQ(b.s.pusherDirection, 3) << "scan code " << int{scan};
+    EXPECT_EQ(b.s.pusherDirection, 3) << "scan code " << scan;
   }
 }
 
