@@ -88,6 +88,7 @@ int play(const CommandLine& options, std::optional<Script> script) {
   window.scaling = options.scaling;
   window.volume = options.speakerVolume();
   window.pauseWhenInactive = options.pauseWhenInactive;
+  window.gamepads = options.gamepads;
   window.screenshotDirectory = options.dataDirectory.value_or(".");
   SdlPlatform platform(std::move(window));
   windowOpened = true;

@@ -15,13 +15,14 @@ std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"
 
 ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
 
-constexpr std::array<std::string_view, 4> kFlags{"--headless", "--fullscreen", "--mute", "--pause-when-inactive"};
+constexpr std::array<std::string_view, 5> kFlags{"--headless", "--fullscreen", "--mute", "--pause-when-inactive",
+                                                 "--no-gamepad"};
 constexpr std::array<std::string_view, 8> kValued{"--script",   "--clock", "--record",  "--wav",
                                                   "--data-dir", "--scale", "--scaling", "--volume"};
 constexpr std::array<std::string_view, 4> kPaths{"--script", "--record", "--wav", "--data-dir"};
 // The options a headless run has no use for.
-constexpr std::array<std::string_view, 5> kWindowOnly{"--record", "--fullscreen", "--scale", "--scaling",
-                                                      "--pause-when-inactive"};
+constexpr std::array<std::string_view, 6> kWindowOnly{"--record",  "--fullscreen",          "--scale",
+                                                      "--scaling", "--pause-when-inactive", "--no-gamepad"};
 
 bool among(std::string_view name, std::span<const std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -115,6 +116,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
       if (name == "--fullscreen") options.fullScreen = true;
       if (name == "--mute") options.mute = true;
       if (name == "--pause-when-inactive") options.pauseWhenInactive = true;
+      if (name == "--no-gamepad") options.gamepads = false;
       continue;
     }
     if (!value) {
@@ -166,6 +168,8 @@ std::string usageText() {
          "  --mute                 keep the speaker silent; the game runs as ever\n"
          "  --pause-when-inactive  stop the whole game, hole clock and all, while the\n"
          "                         window is minimised or has lost the focus\n"
+         "  --no-gamepad           leave the gamepads alone (by default every one\n"
+         "                         plugged in plays: see the README for its buttons)\n"
          "  --clock HH:MM:SS[.hh]  the time of day at start (default: the wall clock in\n"
          "                         a window, 12:00:00 headless; overrides a script's\n"
          "                         clock line)\n"

@@ -28,6 +28,7 @@ struct CommandLine {
   int volume = 100;                                    // --volume 0-100
   bool mute = false;                                   // --mute
   bool pauseWhenInactive = false;                      // --pause-when-inactive
+  bool gamepads = true;                                // false with --no-gamepad
 
   // The speaker's loudness from 0 to 100, with --mute taken into account.
   int speakerVolume() const { return mute ? 0 : volume; }

@@ -110,16 +110,18 @@ TEST(CommandLine, ReadsTheWindowSoundAndFolderOptions) {
   EXPECT_EQ(none.options->scaling, Scaling::Sharp);
   EXPECT_EQ(none.options->speakerVolume(), 100);
   EXPECT_FALSE(none.options->pauseWhenInactive);
+  EXPECT_TRUE(none.options->gamepads);
   EXPECT_FALSE(none.options->wav);
 
   const ParsedCommandLine window = parse({"--fullscreen", "--scale", "4", "--scaling=integer", "--volume", "35",
-                                          "--pause-when-inactive", "--data-dir", "saves/quib"});
+                                          "--pause-when-inactive", "--data-dir", "saves/quib", "--no-gamepad"});
   ASSERT_TRUE(window.options) << *window.error;
   EXPECT_TRUE(window.options->fullScreen);
   EXPECT_EQ(window.options->scale, 4);
   EXPECT_EQ(window.options->scaling, Scaling::Integer);
   EXPECT_EQ(window.options->speakerVolume(), 35);
   EXPECT_TRUE(window.options->pauseWhenInactive);
+  EXPECT_FALSE(window.options->gamepads);
   ASSERT_TRUE(window.options->dataDirectory);
   EXPECT_EQ(window.options->dataDirectory->string(), "saves/quib");
 
@@ -181,6 +183,8 @@ TEST(CommandLine, BadWindowSoundAndFolderOptionsSayWhatIsWrong) {
        "--scaling works only in a window, not with --headless"},
       {{"--headless", "--script", "a", "--pause-when-inactive"},
        "--pause-when-inactive works only in a window, not with --headless"},
+      {{"--headless", "--script", "a", "--no-gamepad"}, "--no-gamepad works only in a window, not with --headless"},
+      {{"--no-gamepad=1"}, "--no-gamepad takes no value"},
   };
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -207,7 +211,7 @@ TEST(CommandLine, TheHelpNamesEveryOptionAndTheVersionItsNumber) {
   const std::string help = usageText();
   for (const char* option : {"--headless", "--script FILE", "--clock HH:MM:SS[.hh]", "--record FILE", "--help",
                              "--version", "--data-dir DIR", "--fullscreen", "--scale N", "--scaling MODE", "--volume N",
-                             "--mute", "--pause-when-inactive", "--wav FILE", "F12"}) {
+                             "--mute", "--pause-when-inactive", "--no-gamepad", "--wav FILE", "F12"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(versionText(), "quibroll " + std::string(kVersion) + "\n");

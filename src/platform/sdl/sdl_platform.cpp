@@ -19,6 +19,7 @@
 #include "host/errors.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
+#include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/pacer.h"
 #include "platform/sdl/screen_snapshot.h"
@@ -116,6 +117,7 @@ struct SdlPlatform::Impl {
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     if (options.recordTo) recorder.emplace(*options.recordTo, startOfDay);
     if (options.replay) player.emplace(std::move(*options.replay), writePng);
+    if (options.gamepads) gamepads.emplace();
     // The PC is switched on as the window opens: emulated time 0 is now. The
     // first thing the game does is wait (the title's two seconds), and that
     // wait must last its time, not start the clock.
@@ -134,6 +136,7 @@ struct SdlPlatform::Impl {
   void saveScreen(const Pc& pc);
   void present(const Pc& pc, Nanos wall);
   void deliver(Pc& pc, KeyPress key);
+  void takePad(Pc& pc, const SDL_Event& event);
   void runScript(Pc& pc);
   Pacer& pacerFrom(Nanos wall, Nanos emulated);
   Nanos untilPresent(Nanos wall) const;
@@ -147,6 +150,7 @@ struct SdlPlatform::Impl {
   std::optional<SessionRecorder> recorder;
   std::optional<ScriptPlayer> player;
   std::optional<Pacer> pacer;
+  std::optional<Gamepads> gamepads;
 
   Nanos refresh;
   Nanos lastPump = INT64_MIN / 2;
@@ -255,7 +259,9 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
       if (effect.kind == KeyEffect::Kind::PcKey) deliver(pc, effect.key);
       break;
     }
-    default: break;
+    default:
+      if (gamepads && Gamepads::isPadEvent(event)) takePad(pc, event);
+      break;
   }
 }
 
@@ -304,7 +310,11 @@ void SdlPlatform::Impl::present(const Pc& pc, Nanos wall) {
   framePending = false;
   lastPresent = wall;
   if (!dirty && shown.matches(pc)) return;
-  view.show(renderScreen(pc), dirty);
+  // The key picker is drawn over the window's picture only, never into
+  // the PC's screen: screenshots, dumps and recordings know nothing of it.
+  Picture picture = renderScreen(pc);
+  if (gamepads) gamepads->picker().drawOver(picture);
+  view.show(picture, dirty);
   shown.take(pc);
   dirty = false;
 }
@@ -312,6 +322,12 @@ void SdlPlatform::Impl::present(const Pc& pc, Nanos wall) {
 void SdlPlatform::Impl::deliver(Pc& pc, KeyPress key) {
   key.stamp = pc.now();
   if (pc.keyBuffer().push(key) && recorder) recorder->record(key);
+}
+
+// A gamepad's key goes the keyboard's way: stamped, recorded, delivered.
+void SdlPlatform::Impl::takePad(Pc& pc, const SDL_Event& event) {
+  if (const std::optional<KeyPress> key = gamepads->take(event)) deliver(pc, *key);
+  if (gamepads->takePickerChange()) dirty = framePending = true;
 }
 
 void SdlPlatform::Impl::runScript(Pc& pc) {

@@ -20,6 +20,7 @@ struct WindowOptions {
   int volume = 100;                                 // 0 (silent) to 100
   bool pauseWhenInactive = false;                   // --pause-when-inactive
   std::filesystem::path screenshotDirectory = ".";  // where F12 saves the screen
+  bool gamepads = true;                             // false with --no-gamepad
 };
 
 // The game in a real window: the screen scaled sharply to a 4:3 frame, the

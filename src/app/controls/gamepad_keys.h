@@ -1,0 +1,62 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include "app/controls/gamepad_map.h"
+#include "app/controls/key_picker.h"
+#include "host/keyboard.h"
+
+namespace quib {
+
+// The axes of a gamepad that type keys: the left stick (an arrow key for
+// each way it is pushed) and the two triggers (buttons once pressed far
+// enough). Stick values run from -1 to 1, positive right and down; trigger
+// values from 0 to 1.
+enum class PadAxis { LeftX, LeftY, LeftTrigger, RightTrigger };
+
+// Turns what the players do with their gamepads into the keys of the PC's
+// keyboard, after the mapping of kPadBindings, and runs the key picker. Any
+// number of pads at once, each known by a number its front end gives it;
+// all of them steer and all of them move the one picker. The keys it gives
+// are plain key presses without a stamp: the front end stamps, records and
+// delivers them as it does the keyboard's.
+class GamepadKeys {
+ public:
+  // A pad plugged in, or taken away: what it held pushed is forgotten. When
+  // the last one goes, the picker closes, for nothing could close it.
+  void attach(int pad);
+  void detach(int pad);
+
+  // A button pressed down: buttons type on the way down, once, and their
+  // way up does nothing.
+  std::optional<KeyPress> press(int pad, PadButton button);
+  // An axis moved to `value`.
+  std::optional<KeyPress> move(int pad, PadAxis axis, float value);
+
+  const KeyPicker& picker() const { return picker_; }
+
+  // True once after the picker opened, closed or moved: the picture on the
+  // screen must be drawn again.
+  bool takePickerChange();
+
+ private:
+  enum class Way { None, Up, Down, Left, Right };
+  struct Pad {
+    float x = 0;
+    float y = 0;
+    Way stick = Way::None;
+    bool leftTrigger = false;
+    bool rightTrigger = false;
+  };
+
+  std::optional<KeyPress> act(PadButton button);
+  std::optional<KeyPress> stickMoved(Pad& pad);
+  std::optional<KeyPress> triggerMoved(bool& held, PadButton button, float value);
+
+  std::map<int, Pad> pads_;
+  KeyPicker picker_;
+  bool pickerChanged_ = false;
+};
+
+}  // namespace quib
