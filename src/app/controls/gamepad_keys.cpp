@@ -117,6 +117,10 @@ std::optional<KeyPress> GamepadKeys::triggerMoved(bool& held, PadButton button, 
   return std::nullopt;
 }
 
+void GamepadKeys::letGo() {
+  for (auto& [number, pad] : pads_) pad = Pad{};
+}
+
 bool GamepadKeys::takePickerChange() {
   const bool changed = pickerChanged_;
   pickerChanged_ = false;

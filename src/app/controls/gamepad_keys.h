@@ -34,6 +34,10 @@ class GamepadKeys {
   // An axis moved to `value`.
   std::optional<KeyPress> move(int pad, PadAxis axis, float value);
 
+  // Every stick and trigger counts as let go, as when the player's attention
+  // went elsewhere: one still held types again on its next move.
+  void letGo();
+
   const KeyPicker& picker() const { return picker_; }
 
   // True once after the picker opened, closed or moved: the picture on the

@@ -51,6 +51,7 @@ float axisValue(Sint16 value) { return value < 0 ? value / 32768.0f : value / 32
 }  // namespace
 
 Gamepads::Gamepads() {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // The pads already plugged in come as "added" events, as later ones do.
   started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
@@ -75,11 +76,11 @@ std::optional<KeyPress> Gamepads::take(const SDL_Event& event) {
     case SDL_CONTROLLERDEVICEADDED: open(event.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: close(event.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:
-      if (!open_.contains(event.cbutton.which)) break;
+      if (!attending_ || !open_.contains(event.cbutton.which)) break;
       if (const auto button = padButton(event.cbutton.button)) return keys_.press(event.cbutton.which, *button);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (!open_.contains(event.caxis.which)) break;
+      if (!attending_ || !open_.contains(event.caxis.which)) break;
       if (const auto axis = padAxis(event.caxis.axis)) {
         return keys_.move(event.caxis.which, *axis, axisValue(event.caxis.value));
       }
@@ -87,6 +88,11 @@ std::optional<KeyPress> Gamepads::take(const SDL_Event& event) {
     default: break;
   }
   return std::nullopt;
+}
+
+void Gamepads::attend(bool attending) {
+  if (attending_ && !attending) keys_.letGo();
+  attending_ = attending;
 }
 
 // A pad that SDL cannot open as a controller is left alone.

@@ -12,10 +12,8 @@ namespace quib {
 
 // The game controllers of SDL: every one plugged in before the game or during
 // it, any number at once, each opened as it comes and closed as it goes. Their
-// buttons and axes become keys through GamepadKeys. SDL gives controller
-// events only while the window has the focus (unless
-// SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS says otherwise), so a pad cannot play
-// a game the player is not looking at.
+// buttons and axes become keys through GamepadKeys, while the window has the
+// player's attention.
 class Gamepads {
  public:
   Gamepads();  // throws nothing: without a controller subsystem there are no pads
@@ -29,6 +27,13 @@ class Gamepads {
   // Takes a controller event; the key it types, if any.
   std::optional<KeyPress> take(const SDL_Event& event);
 
+  // Whether the window has the focus. SDL is told to pass the pads on
+  // whatever the focus, for a window without a window manager may never be
+  // given it; the window's own account of the focus decides instead, as it
+  // does for --pause-when-inactive. Losing it lets go of every stick and
+  // trigger, so that one still held when it comes back types again.
+  void attend(bool attending);
+
   const KeyPicker& picker() const { return keys_.picker(); }
   bool takePickerChange() { return keys_.takePickerChange(); }
 
@@ -39,6 +44,7 @@ class Gamepads {
   void close(SDL_JoystickID pad);
 
   bool started_ = false;
+  bool attending_ = true;
   std::map<SDL_JoystickID, SDL_GameController*> open_;
   GamepadKeys keys_;
 };

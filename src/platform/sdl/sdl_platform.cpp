@@ -245,6 +245,7 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
       if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) refresh = view.refreshPeriod();
       noteActivity(event.window.event);
+      if (gamepads) gamepads->attend(focused);
       dirty = framePending = true;
       break;
     case SDL_RENDER_TARGETS_RESET:

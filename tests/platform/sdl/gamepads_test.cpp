@@ -89,9 +89,6 @@ class GamepadWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // A window without a window manager may never be given the focus, and
-    // SDL keeps controller events from a window without it.
-    ::setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 0);
     // Only the test's own pads: no real one of the machine running it.
     ::setenv("SDL_JOYSTICK_HIDAPI", "0", 0);
   }
@@ -294,6 +291,38 @@ TEST_F(GamepadWindow, AScreenshotNeverShowsTheKeyPicker) {
   EXPECT_EQ(typed(), std::vector<std::string>{});
   std::filesystem::remove(expected);
   std::filesystem::remove_all(folder);
+}
+
+SDL_Event windowEvent(SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = static_cast<Uint8>(what);
+  return event;
+}
+
+// The offscreen window is never given the focus by SDL: the pads play in it
+// all the same, as in a window without a window manager.
+TEST_F(GamepadWindow, PadsPlayOnlyWhileTheWindowHasTheFocus) {
+  open();
+  VirtualPad& pad = plugIn();
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  takeEvents();
+  EXPECT_EQ(typed(), std::vector<std::string>{"Right"});
+  SDL_Event lost = windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  SDL_PushEvent(&lost);
+  takeEvents();
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  takeEvents();
+  EXPECT_EQ(typed(), std::vector<std::string>{});
+  SDL_Event gained = windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  SDL_PushEvent(&gained);
+  takeEvents();
+  // The stick still held to the right and down types as soon as it moves.
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 31000);
+  takeEvents();
+  tap(pad, SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(typed(), (std::vector<std::string>{"Right", "Space"}));
 }
 
 TEST_F(GamepadWindow, WithoutGamepadsThePadsAreLeftAlone) {
