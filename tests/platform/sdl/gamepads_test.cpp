@@ -14,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "app/png_file.h"
+#include "app/controls/key_picker.h"
 #include "app/script.h"
 #include "host/key_names.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
+#include "platform/sdl/frame_layout.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace quib {
@@ -139,6 +141,8 @@ class GamepadWindow : public ::testing::Test {
   std::unique_ptr<SdlPlatform> platform;
   std::unique_ptr<Pc> pc;
   std::vector<std::unique_ptr<VirtualPad>> pads;
+  FrameLayout frame;  // where the window shows the picture
+  int windowWidth = 0;
 };
 
 // What a pad does, and the keys the game receives for it; a button is held
@@ -291,6 +295,63 @@ TEST_F(GamepadWindow, AScreenshotNeverShowsTheKeyPicker) {
   EXPECT_EQ(typed(), std::vector<std::string>{});
   std::filesystem::remove(expected);
   std::filesystem::remove_all(folder);
+}
+
+// The pixels of the game's window, as a window without a graphics card paints
+// them itself; nothing where a renderer draws them.
+std::optional<std::vector<Uint32>> windowPixels(int& width, int& height) {
+  for (Uint32 id = 1; id < 16; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window == nullptr || SDL_GetRenderer(window) != nullptr) continue;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) continue;
+    width = surface->w;
+    height = surface->h;
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < height; ++y) {
+      const auto* row =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+      pixels.insert(pixels.end(), row, row + width);
+    }
+    return pixels;
+  }
+  return std::nullopt;
+}
+
+TEST_F(GamepadWindow, TheWindowDrawsThePickerOverTheBottomOfThePictureAndTakesItAway) {
+  open();
+  VirtualPad& pad = plugIn();
+  pc->PLAYSCREEN();
+  pc->SETCOLORS(1, 1);
+  for (int row = 1; row <= 25; ++row) pc->GPRINT("QUIBROLL", static_cast<std::int16_t>(row), 16, 3, 0, -1);
+  const auto shown = [&] {
+    for (int i = 0; i < 12; ++i) {  // long enough for the window to show the picture
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      platform->sync(*pc);
+    }
+    int width = 0;
+    int height = 0;
+    auto pixels = windowPixels(width, height);
+    if (pixels) frame = layoutFrame(Scaling::Sharp, width, height, 320, 200, 4096);
+    windowWidth = width;
+    return pixels;
+  };
+  const auto before = shown();
+  if (!before) GTEST_SKIP() << "the window is drawn by a renderer here";
+  tap(pad, SDL_CONTROLLER_BUTTON_X);
+  const auto open = shown();
+  ASSERT_TRUE(open);
+  const auto rowOf = [&](int pictureRow) { return frame.y + frame.height * pictureRow / 200; };
+  const auto rows = [&](const std::vector<Uint32>& pixels, int from, int to) {
+    return std::vector<Uint32>(pixels.begin() + static_cast<long>(from) * windowWidth,
+                               pixels.begin() + static_cast<long>(to) * windowWidth);
+  };
+  const int top = rowOf(KeyPicker::kTop) - 1;
+  EXPECT_EQ(rows(*open, 0, top), rows(*before, 0, top));
+  EXPECT_NE(rows(*open, top, rowOf(200)), rows(*before, top, rowOf(200)));
+  tap(pad, SDL_CONTROLLER_BUTTON_B);
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(typed(), std::vector<std::string>{});
 }
 
 SDL_Event windowEvent(SDL_WindowEventID what) {
