@@ -153,6 +153,45 @@ TEST(GamepadKeys, EveryPadKeepsItsOwnStick) {
   EXPECT_EQ(named(keys.move(1, PadAxis::LeftX, 0)), "-");
 }
 
+// The browser's pads are read, not heard: each reading against the last.
+TEST(GamepadKeys, APolledPadTypesWhatChangedSinceItsLastReading) {
+  const auto reading = [](std::vector<int> down, float x = 0, float y = 0, float leftTrigger = 0) {
+    PadReading r;
+    for (const int index : down) r.buttons[static_cast<std::size_t>(index)] = 1;
+    r.buttons[6] = leftTrigger;
+    r.leftX = x;
+    r.leftY = y;
+    return r;
+  };
+  const struct {
+    const char* what;
+    PadReading reading;
+    std::vector<std::string> typed;
+  } cases[] = {
+      {"nothing held", reading({}), {}},
+      {"A down", reading({0}), {"Space"}},
+      {"A still down", reading({0}), {}},
+      {"A up, Start and the D-pad's down at once", reading({9, 13}), {"P", "Down"}},
+      {"all up", reading({}), {}},
+      {"the stick right and LT", reading({}, 0.8f, 0, 0.9f), {"H", "Right"}},
+      {"both held", reading({}, 0.9f, 0.1f, 1.0f), {}},
+      {"X, then the D-pad in the picker", reading({2}), {}},
+      {"", reading({15}), {}},
+      {"A types the choice", reading({0}), {"B"}},
+  };
+  GamepadKeys keys;
+  for (const auto& c : cases) {
+    std::vector<std::string> typed;
+    for (const KeyPress& key : keys.read(0, c.reading)) typed.push_back(named(key));
+    EXPECT_EQ(typed, c.typed) << c.what;
+  }
+  PadReading light;  // a button half pressed: down from half way
+  light.buttons[1] = 0.4f;
+  EXPECT_TRUE(keys.read(0, light).empty());
+  light.buttons[1] = 0.6f;
+  ASSERT_EQ(keys.read(0, light).size(), 1u);
+}
+
 // The picker's moves and choices, from any pad, as keys reach the game.
 TEST(KeyPickerOnPads, ChoosesAKeyWithTheArrowsAndClosesItself) {
   GamepadKeys keys;

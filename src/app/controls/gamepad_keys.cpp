@@ -117,6 +117,30 @@ std::optional<KeyPress> GamepadKeys::triggerMoved(bool& held, PadButton button, 
   return std::nullopt;
 }
 
+std::vector<KeyPress> GamepadKeys::read(int pad, const PadReading& reading) {
+  std::vector<KeyPress> keys;
+  const auto add = [&](std::optional<KeyPress> key) {
+    if (key) keys.push_back(*key);
+  };
+  for (const PadBinding& binding : kPadBindings) {
+    const auto index = static_cast<std::size_t>(binding.standardIndex);
+    const float value = reading.buttons[index];
+    if (binding.button == PadButton::LeftTrigger) {
+      add(move(pad, PadAxis::LeftTrigger, value));
+    } else if (binding.button == PadButton::RightTrigger) {
+      add(move(pad, PadAxis::RightTrigger, value));
+    } else {
+      bool& down = pads_[pad].down[index];
+      const bool was = down;
+      down = value >= 0.5f;
+      if (down && !was) add(press(pad, binding.button));
+    }
+  }
+  add(move(pad, PadAxis::LeftX, reading.leftX));
+  add(move(pad, PadAxis::LeftY, reading.leftY));
+  return keys;
+}
+
 void GamepadKeys::letGo() {
   for (auto& [number, pad] : pads_) pad = Pad{};
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "app/controls/gamepad_map.h"
 #include "app/controls/key_picker.h"
@@ -14,6 +16,16 @@ namespace quib {
 // enough). Stick values run from -1 to 1, positive right and down; trigger
 // values from 0 to 1.
 enum class PadAxis { LeftX, LeftY, LeftTrigger, RightTrigger };
+
+// What a front end that polls its pads (the browser's Gamepad API) reads of
+// one at a moment: every button's value from 0 to 1 in the order of the
+// standard gamepad (PadBinding::standardIndex; the triggers are buttons 6
+// and 7 there), and the left stick.
+struct PadReading {
+  std::array<float, 17> buttons{};
+  float leftX = 0;
+  float leftY = 0;
+};
 
 // Turns what the players do with their gamepads into the keys of the PC's
 // keyboard, after the mapping of kPadBindings, and runs the key picker. Any
@@ -34,6 +46,11 @@ class GamepadKeys {
   // An axis moved to `value`.
   std::optional<KeyPress> move(int pad, PadAxis axis, float value);
 
+  // A polled pad's new reading: the keys of what changed since its last
+  // one, in the table's order, the stick's last. A button counts as down
+  // from half way.
+  std::vector<KeyPress> read(int pad, const PadReading& reading);
+
   // Every stick and trigger counts as let go, as when the player's attention
   // went elsewhere: one still held types again on its next move.
   void letGo();
@@ -52,6 +69,7 @@ class GamepadKeys {
     Way stick = Way::None;
     bool leftTrigger = false;
     bool rightTrigger = false;
+    std::array<bool, 17> down{};  // the buttons of the last reading
   };
 
   std::optional<KeyPress> act(PadButton button);
