@@ -22,7 +22,7 @@ enum class PadAxis { LeftX, LeftY, LeftTrigger, RightTrigger };
 // standard gamepad (PadBinding::standardIndex; the triggers are buttons 6
 // and 7 there), and the left stick.
 struct PadReading {
-  std::array<float, 17> buttons{};
+  std::array<float, kPadButtons> buttons{};
   float leftX = 0;
   float leftY = 0;
 };
@@ -69,7 +69,7 @@ class GamepadKeys {
     Way stick = Way::None;
     bool leftTrigger = false;
     bool rightTrigger = false;
-    std::array<bool, 17> down{};  // the buttons of the last reading
+    std::array<bool, kPadButtons> down{};  // the buttons of the last reading
   };
 
   std::optional<KeyPress> act(PadButton button);

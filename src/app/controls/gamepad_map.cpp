@@ -9,7 +9,7 @@ namespace quib {
 // instructions, Y or N at "Another game?", and in play the arrows, pause,
 // help and the quit dialog. Everything else, the initials above all, comes
 // from the key picker.
-const std::array<PadBinding, 17> kPadBindings{{
+const std::array<PadBinding, kPadButtons> kPadBindings{{
     {PadButton::A, "A", 0, PadAction::Key, "Space", "Space: any key; begins a hole, goes on after one"},
     {PadButton::B, "B", 1, PadAction::Key, "N", "N: no; in play, forfeit the hole"},
     {PadButton::X, "X", 2, PadAction::Picker, "", "the key picker, for any other key"},

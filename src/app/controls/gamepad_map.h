@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -31,6 +32,8 @@ enum class PadButton {
   Guide,
 };
 
+inline constexpr std::size_t kPadButtons = 17;
+
 // What a button does.
 enum class PadAction {
   Nothing,  // left to the system (Guide) or too easily pressed by mistake
@@ -53,7 +56,7 @@ struct PadBinding {
 // The one mapping of gamepad buttons to keys, shared by every front end.
 // The D-pad and the left stick are the arrow keys: they steer in play,
 // scroll the instructions and move the key picker's choice.
-extern const std::array<PadBinding, 17> kPadBindings;
+extern const std::array<PadBinding, kPadButtons> kPadBindings;
 
 const PadBinding& padBinding(PadButton button);
 

@@ -46,8 +46,9 @@ class KeyPicker {
   // picture of the game itself (a screenshot, a dump) never holds it.
   void drawOver(Picture& picture) const;
 
-  // The part of a picture of `width` pixels (320 or 640) that an open picker
-  // covers: pixel rows from kTop to the bottom, the whole width.
+  // The first pixel row of the 200 that an open picker covers, across the
+  // whole width of the picture (320 pixels for the play screen, 640 for the
+  // text screen).
   static constexpr int kTop = 158;
 
  private:

@@ -37,8 +37,6 @@ class Gamepads {
   const KeyPicker& picker() const { return keys_.picker(); }
   bool takePickerChange() { return keys_.takePickerChange(); }
 
-  int count() const { return static_cast<int>(open_.size()); }
-
  private:
   void open(int deviceIndex);
   void close(SDL_JoystickID pad);
