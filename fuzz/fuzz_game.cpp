@@ -18,7 +18,7 @@
 
 #include "host/errors.h"
 #include "host/key_names.h"
-#include "watched_game.h"
+#include "support/watch/watched_game.h"
 
 namespace {
 

@@ -14,9 +14,8 @@
 #include "mazes/maze.h"
 #include "state/game.h"
 #include "support/game_files.h"
-#include "support/screen_text.h"
+#include "support/screen_cells.h"
 #include "support/test_machine.h"
-#include "support/watched_machine.h"
 
 namespace quib {
 namespace {
@@ -25,7 +24,6 @@ using testing::playText;
 using testing::readBytes;
 using testing::TestMachine;
 using testing::TestPlatform;
-using testing::WatchedMachine;
 
 constexpr Nanos kMinute = 60 * kSecond;
 
@@ -87,7 +85,7 @@ TEST(CourseLength, SixHolesOrTwelveEachADifferentMaze) {
     int holes;
   };
   for (const Case c : {Case{'1', 6}, Case{'2', 12}}) {
-    WatchedMachine m;
+    TestMachine m;
     Game game(m.pc);
     std::vector<std::string> messages;
     m.platform.onKeyWait = [&](const Pc& pc) {

@@ -6,8 +6,11 @@
 #include "flow/exit_screen.h"
 #include "host/pc.h"
 #include "menus/quit_dialog.h"
-#include "scores/screen_reading.h"
 #include "state/game.h"
+#include "support/game_files.h"
+#include "support/screen_cells.h"
+#include "support/test_machine.h"
+#include "support/text_cells.h"
 
 namespace quib {
 namespace {
@@ -30,7 +33,7 @@ struct QuitDuringPlay {
     state.courseTotal = "00:21:05";
     state.bestScores[1] = {"ABC", "0:12:34", 6};
     state.scoresFileFlag = 1;
-    machine.platform.onKeyWait = [this](Pc& pc) { offer = testing::scores::playText(pc, 12, 4, 34, 3, 0); };
+    machine.platform.onKeyWait = [this](Pc& pc) { offer = testing::playText(pc, 12, 4, 34, 3, 0); };
   }
   Flow press(Key key) {
     machine.platform.press(key.code, key.scan, kSecond);
@@ -38,7 +41,7 @@ struct QuitDuringPlay {
   }
   fs::path tempFile() const { return machine.directory / "TEMPQUIB.DAT"; }
 
-  testing::scores::WatchedMachine machine;
+  testing::TestMachine machine;
   Game game{machine.pc};
   std::string offer;
 };
@@ -58,8 +61,8 @@ TEST(QuitDialog, QQuitsNStartsANewGameAndAnyOtherKeyContinues) {
     QuitDuringPlay play;
     EXPECT_EQ(play.press(c.key), c.flow);
     EXPECT_EQ(play.offer, "<Q>UIT    <C>ONTINUE    <N>EW GAME");
-    EXPECT_EQ(testing::scores::playText(play.machine.pc, 11, 2, 1, 1, 0), "\xC9");
-    EXPECT_EQ(testing::scores::playText(play.machine.pc, 13, 39, 1, 1, 0), "\xBC");
+    EXPECT_EQ(testing::playText(play.machine.pc, 11, 2, 1, 1, 0), "\xC9");
+    EXPECT_EQ(testing::playText(play.machine.pc, 13, 39, 1, 1, 0), "\xBC");
     if (c.flow != Flow::RestartEntry) {
       // Nothing is written, sounded or forgotten.
       EXPECT_FALSE(fs::exists(play.tempFile()));
@@ -77,12 +80,12 @@ TEST(QuitDialog, NewGameCarriesOnlyTheSoundFlagAcrossTheReset) {
     play.machine.platform.press('n', 49, kSecond);
     play.machine.platform.press('s', 31, kSecond);  // typed straight after N: flushed
     ASSERT_EQ(quitDialog(play.game), Flow::RestartEntry);
-    EXPECT_EQ(testing::scores::fileBytes(play.tempFile()), soundFlag == 0 ? " 0 \r\n" : " 1 \r\n");
+    EXPECT_EQ(testing::readBytes(play.tempFile()), soundFlag == 0 ? " 0 \r\n" : " 1 \r\n");
     // Sounded with the sounds off too.
     ASSERT_EQ(play.machine.platform.tones.size(), 1u);
     EXPECT_EQ(play.machine.platform.tones[0].hertz, 1000);
     EXPECT_EQ(play.machine.platform.tones[0].length, ticksToNanos(0.5));
-    EXPECT_EQ(testing::scores::playText(play.machine.pc, 12, 4, 34, 3, 0),
+    EXPECT_EQ(testing::playText(play.machine.pc, 12, 4, 34, 3, 0),
               std::string(6, ' ') + "  BEGINNING NEW GAME " + std::string(7, ' '));
     const GameState& state = play.game.state;
     EXPECT_EQ(state.restartMarker, 1);
@@ -106,7 +109,7 @@ struct Farewell {
   }
   fs::path file(const char* name) const { return machine.directory / name; }
 
-  testing::scores::WatchedMachine machine;
+  testing::TestMachine machine;
   Game game{machine.pc};
   TextScreen shown;
 };
@@ -115,16 +118,16 @@ TEST(ExitScreen, ItDeletesTheSoundFileAndLeavesTheOthers) {
   for (const bool withSoundFile : {true, false}) {
     SCOPED_TRACE(withSoundFile);
     Farewell farewell;
-    if (withSoundFile) testing::scores::plantFile(farewell.file("TEMPQUIB.DAT"), " 1 \r\n");
-    testing::scores::plantFile(farewell.file("QUIBROLL.DAT"), "ABC,0:12:34, 6 \r\n");
-    testing::scores::plantFile(farewell.file("QUIBSPED.DAT"), " 2280 \r\n");
-    testing::scores::plantFile(farewell.file("QUIBFLKR.DAT"), "SNOW SUPPRESSION ON\r\n");
+    if (withSoundFile) testing::writeBytes(farewell.file("TEMPQUIB.DAT"), " 1 \r\n");
+    testing::writeBytes(farewell.file("QUIBROLL.DAT"), "ABC,0:12:34, 6 \r\n");
+    testing::writeBytes(farewell.file("QUIBSPED.DAT"), " 2280 \r\n");
+    testing::writeBytes(farewell.file("QUIBFLKR.DAT"), "SNOW SUPPRESSION ON\r\n");
     farewell.machine.platform.press('x', kSecond);
     EXPECT_EQ(exitScreen(farewell.game), Flow::End);
     EXPECT_FALSE(fs::exists(farewell.file("TEMPQUIB.DAT")));
-    EXPECT_EQ(testing::scores::fileBytes(farewell.file("QUIBROLL.DAT")), "ABC,0:12:34, 6 \r\n");
-    EXPECT_EQ(testing::scores::fileBytes(farewell.file("QUIBSPED.DAT")), " 2280 \r\n");
-    EXPECT_EQ(testing::scores::fileBytes(farewell.file("QUIBFLKR.DAT")), "SNOW SUPPRESSION ON\r\n");
+    EXPECT_EQ(testing::readBytes(farewell.file("QUIBROLL.DAT")), "ABC,0:12:34, 6 \r\n");
+    EXPECT_EQ(testing::readBytes(farewell.file("QUIBSPED.DAT")), " 2280 \r\n");
+    EXPECT_EQ(testing::readBytes(farewell.file("QUIBFLKR.DAT")), "SNOW SUPPRESSION ON\r\n");
   }
 }
 
@@ -141,13 +144,13 @@ TEST(ExitScreen, TheFarewellFrameWaitsForAKeyAndLeavesABlankScreen) {
   EXPECT_EQ(farewell.machine.pc.now(), 7 * kSecond);
 
   const TextScreen& shown = farewell.shown;
-  EXPECT_EQ(testing::scores::textRow(shown, 4, 8, 31), " THANKS FOR PLAYING QUIBROLL...");
-  EXPECT_EQ(testing::scores::textRow(shown, 18, 8, 28), " PRESS ANY KEY FOR DOS      ");
+  EXPECT_EQ(testing::textAt(shown, 4, 8, 31), " THANKS FOR PLAYING QUIBROLL...");
+  EXPECT_EQ(testing::textAt(shown, 18, 8, 28), " PRESS ANY KEY FOR DOS      ");
   for (int row = 11; row <= 14; ++row) {
-    const std::string line = testing::scores::textRow(shown, row, 8, 71);
+    const std::string line = testing::textAt(shown, row, 8, 71);
     EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << row;
     EXPECT_EQ(line.back(), ' ') << row;  // column 78, the frame's last inside column, stays clear
-    EXPECT_EQ(testing::scores::textRow(shown, row, 1, 7), " \xBA     ") << row;
+    EXPECT_EQ(testing::textAt(shown, row, 1, 7), " \xBA     ") << row;
   }
   EXPECT_EQ(shown.at(2, 2).character, 0xC9);
   EXPECT_EQ(shown.at(2, 79).character, 0xBB);

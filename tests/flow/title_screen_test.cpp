@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "flow/banner.h"
-#include "host/glyphs.h"
 #include "host/pc.h"
-#include "scores/screen_reading.h"
 #include "state/game.h"
+#include "support/screen_cells.h"
+#include "support/test_machine.h"
+#include "support/text_cells.h"
 
 namespace quib {
 namespace {
@@ -25,7 +26,7 @@ bool bannerCovers(int row, int column) {
   const int i = (column - 5) / 8;
   const int k = (column - 5) % 8;
   if (g < 0 || g > 7 || column < 5 || i >= static_cast<int>(title.size())) return false;
-  return (glyphRow(static_cast<std::uint8_t>(title[static_cast<std::size_t>(i)]), g) & (0x80 >> k)) != 0;
+  return testing::glyphBit(static_cast<std::uint8_t>(title[static_cast<std::size_t>(i)]), g, k);
 }
 
 // The whole screen: the banner's cells, and blanks in the cleared colours elsewhere.
@@ -51,8 +52,8 @@ TEST(Banner, EachLetterIsABlockOfCellsForTheBitsOfItsGlyph) {
   BANNER(pc, "QuibRoll", "", 5, 5, kWhiteOnBlue);
   expectBannerScreen(pc.textMemory());
   // The top of the Q, drawn by hand: .#####.. from column 5.
-  EXPECT_EQ(testing::scores::textRow(pc.textMemory(), 5, 5, 8), " \xDB\xDB\xDB\xDB\xDB  ");
-  EXPECT_EQ(testing::scores::textRow(pc.textMemory(), 12, 5, 8), "    \xDB\xDB\xDB ");
+  EXPECT_EQ(testing::textAt(pc.textMemory(), 5, 5, 8), " \xDB\xDB\xDB\xDB\xDB  ");
+  EXPECT_EQ(testing::textAt(pc.textMemory(), 12, 5, 8), "    \xDB\xDB\xDB ");
 }
 
 TEST(Banner, CellsOfUnsetBitsAreNotTouchedAndTheFillIsTheFirstCharacter) {
@@ -63,7 +64,7 @@ TEST(Banner, CellsOfUnsetBitsAreNotTouchedAndTheFillIsTheFirstCharacter) {
   BANNER(pc, "\xD1", "*#", 2, 70, 0x4E);
   for (int g = 0; g < 8; ++g) {
     for (int k = 0; k < 8; ++k) {
-      const bool set = (glyphRow('Q', g) & (0x80 >> k)) != 0;
+      const bool set = testing::glyphBit('Q', g, k);
       const TextScreen::Cell cell = pc.textMemory().at(2 + g, 70 + k);
       EXPECT_EQ(cell.character, set ? '*' : 'x');
       EXPECT_EQ(cell.attribute, set ? 0x4E : 0x15);
@@ -85,7 +86,7 @@ struct TitleRun {
   }
   const TextScreen& at(Nanos t) const { return screens.at(t); }
 
-  testing::scores::WatchedMachine machine;
+  testing::TestMachine machine;
   Game game{machine.pc};
   std::map<Nanos, TextScreen> screens;
 };
@@ -102,16 +103,15 @@ TEST(TitleScreen, TheBannerStandsAloneForTwoSeconds) {
 
 TEST(TitleScreen, TheCreditLineIsTypedOneLetterATick) {
   TitleRun run;
-  const std::string credit = testing::scores::textRow(run.at(tickBoundary(kTypingStarts + 50)), 20, 21, 50);
+  const std::string credit = testing::textAt(run.at(tickBoundary(kTypingStarts + 50)), 20, 21, 50);
   EXPECT_NE(credit.front(), ' ');
   EXPECT_NE(credit.back(), ' ');
   EXPECT_NE(credit.find("QuibRoll"), std::string::npos);
   EXPECT_NE(credit.find("1.0"), std::string::npos);
   for (int k = 0; k <= 50; ++k) {
     const TextScreen& screen = run.at(tickBoundary(kTypingStarts + k));
-    EXPECT_EQ(testing::scores::textRow(screen, 20, 1, 80), std::string(20, ' ') +
-                                                               credit.substr(0, static_cast<std::size_t>(k)) +
-                                                               std::string(static_cast<std::size_t>(60 - k), ' '))
+    EXPECT_EQ(testing::textAt(screen, 20, 1, 80), std::string(20, ' ') + credit.substr(0, static_cast<std::size_t>(k)) +
+                                                      std::string(static_cast<std::size_t>(60 - k), ' '))
         << k;
     EXPECT_EQ(screen.at(20, 21 + k % 50).attribute, kWhiteOnBlue);
   }

@@ -5,15 +5,15 @@
 
 #include "flow/quibroll.h"
 #include "support/game_files.h"
-#include "support/screen_text.h"
-#include "support/watched_machine.h"
+#include "support/screen_cells.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
 
 using testing::playText;
 using testing::readBytes;
-using testing::WatchedMachine;
+using testing::TestMachine;
 
 constexpr Nanos kMinute = 60 * kSecond;
 
@@ -24,7 +24,7 @@ constexpr Nanos kMinute = 60 * kSecond;
 // choice 24 seconds late, the ball never finds the hole by itself, and every
 // hole runs out of time.
 TEST(WholeCourse, SixHolesThatAllRunOutOfTimeMakeFortyEightMinutes) {
-  WatchedMachine m(8 * 3600 * kSecond + 2 * kSecond);
+  TestMachine m(8 * 3600 * kSecond + 2 * kSecond);
   std::vector<std::string> holeClocks;
   std::string courseResult;
   m.platform.onKeyWait = [&](const Pc& pc) {

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/glyphs.h"
 #include "host/palette.h"
 #include "host/screen_picture.h"
+#include "support/screen_cells.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -91,7 +91,7 @@ TEST(DrawingByUnits, EveryCharacterInEveryPairOfColoursPaintsItsGlyphBits) {
         const int y0 = 8 * (code / 40);
         for (int g = 0; g < 8; ++g) {
           for (int k = 0; k < 8; ++k) {
-            const bool set = (glyphRow(static_cast<std::uint8_t>(code), g) & (0x80 >> k)) != 0;
+            const bool set = testing::glyphBit(static_cast<std::uint8_t>(code), g, k);
             ASSERT_EQ(m.pc.GETPIXEL(static_cast<std::int16_t>(x0 + k), static_cast<std::int16_t>(y0 + g)),
                       set ? foreground : background)
                 << "code " << code << " in " << foreground << " on " << background << ", pixel " << k << "," << g;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/glyphs.h"
+#include "support/screen_cells.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -63,7 +63,7 @@ TEST_F(PlayScreenTest, GlyphPixelsFollowTheFontBitsLeftmostFirst) {
   m.pc.GPRINT("A", 1, 1, 3, 1, -1);
   for (int g = 0; g < 8; ++g) {
     for (int k = 0; k < 8; ++k) {
-      const bool set = (glyphRow('A', g) & (0x80 >> k)) != 0;
+      const bool set = testing::glyphBit('A', g, k);
       EXPECT_EQ(colourAt(m.pc, k, g), set ? 3 : 1) << k << "," << g;
     }
   }

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/glyphs.h"
 #include "host/random.h"
 #include "maze_pictures.h"
 #include "mazes/maze.h"
+#include "support/screen_cells.h"
 #include "support/test_machine.h"
 #include "widgets/windows.h"
 
@@ -39,19 +39,7 @@ std::uint8_t codeOf(char picture) {
 
 // All 64 pixels of the cell as the character shows in colour 2 on colour 0.
 ::testing::AssertionResult cellShows(const Pc& pc, int row, int column, std::uint8_t code) {
-  for (int g = 0; g < 8; ++g) {
-    for (int k = 0; k < 8; ++k) {
-      const int want = (glyphRow(code, g) & (0x80 >> k)) != 0 ? 2 : 0;
-      const int x = 8 * (column - 1) + k;
-      const int y = 8 * (row - 1) + g;
-      const int got = pc.GETPIXEL(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-      if (got != want) {
-        return ::testing::AssertionFailure() << "cell (" << row << ", " << column << ") character " << int{code}
-                                             << ": pixel (" << x << ", " << y << ") is " << got << ", not " << want;
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
+  return testing::cellShows(pc.playMemory(), row, column, code, 2, 0);
 }
 
 std::vector<int> screenPixels(const Pc& pc) {
@@ -120,7 +108,7 @@ std::vector<bool> outlinesOf(int maze) {
         fits = got == 0 || (got == 2 && onOutline);
         crossed = crossed || got == 2;
       } else {
-        const int want = (glyphRow(codeOf(shown), g) & (0x80 >> k)) != 0 ? 2 : 0;
+        const int want = testing::glyphBit(codeOf(shown), g, k) ? 2 : 0;
         fits = got == want || (shown != '.' && got == 2 && onOutline);
       }
       if (!fits) {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "menu_test_support.h"
 #include "menus/forfeit_dialog.h"
 #include "menus/help_menu.h"
 #include "menus/instructions_viewer.h"
-#include "menus/menu_test_support.h"
 #include "menus/option_menu.h"
 #include "menus/pause_box.h"
 #include "menus/sound_message.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "menu_test_support.h"
 #include "menus/forfeit_dialog.h"
 #include "menus/help_menu.h"
-#include "menus/menu_test_support.h"
 #include "menus/pause_box.h"
 #include "menus/screen_save.h"
 #include "menus/sound_message.h"
@@ -116,35 +116,18 @@ TEST(DialogFlush, AKeyPressedWhileDrawingIsDropped) {
   }
 }
 
-// A platform that keeps the play screen as it stood at the last waiting point,
-// to see a message that is gone again when its dialog returns.
-class ScreenWatcher : public TestPlatform {
- public:
-  void sync(Pc& pc) override {
-    TestPlatform::sync(pc);
-    lastSeen = pc.playMemory();
-  }
-  PlayScreen lastSeen;
-};
-
-struct WatchedMachine {
-  ~WatchedMachine() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
-  ScreenWatcher platform;
-  std::filesystem::path directory = TestMachine::freshDirectory();
-  Pc pc{platform, PcSettings{12 * 3600 * kSecond, directory}};
-};
-
+// The play screen is kept as it stood at the last waiting point, to see a
+// message that is gone again when its dialog returns.
 struct SoundMessage : ::testing::Test {
   SoundMessage() {
+    machine.platform.onSync = [this](Pc& pc) { lastSeen = pc.playMemory(); };
     machine.pc.PLAYSCREEN();
     paintPattern(machine.pc);
     game.state.snowFlag = -1;
   }
-  WatchedMachine machine;
+  TestMachine machine;
   Game game{machine.pc};
+  PlayScreen lastSeen;
 };
 
 // The message names the state the key is about to set, and leaves the
@@ -161,8 +144,8 @@ TEST_F(SoundMessage, NamesTheComingStateForASecondThatCounts) {
     const Nanos clockBefore = machine.pc.timeOfDay();
     soundMessage(game);
 
-    EXPECT_TRUE(showsText(machine.platform.lastSeen, c.shown, 11, 15, 3, 0));
-    EXPECT_FALSE(showsText(machine.platform.lastSeen, c.notShown, 11, 15, 3, 0));
+    EXPECT_TRUE(showsText(lastSeen, c.shown, 11, 15, 3, 0));
+    EXPECT_FALSE(showsText(lastSeen, c.notShown, 11, 15, 3, 0));
 
     EXPECT_EQ(game.state.soundFlag, c.flag);
     EXPECT_TRUE(samePicture(machine.pc.playMemory(), before));

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "menu_test_support.h"
 #include "menus/instructions_text.h"
-#include "menus/menu_test_support.h"
 
 namespace quib::menus_test {
 namespace {

@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "host/glyphs.h"
 #include "host/pc.h"
 #include "state/game.h"
+#include "support/screen_cells.h"
 #include "support/test_machine.h"
 
 namespace quib::menus_test {
 
+using quib::testing::showsText;
 using quib::testing::TestMachine;
 using quib::testing::TestPlatform;
 
@@ -37,33 +38,6 @@ inline void paintPattern(Pc& pc) {
   for (int y = 0; y < PlayScreen::kHeight; ++y) {
     for (int x = 0; x < PlayScreen::kWidth; ++x) pc.playMemory().setPixel(x, y, (x * 7 + y * 3 + x * y / 5) & 3);
   }
-}
-
-// Whether `text` stands in the cells from row, column on, in the colours given.
-inline ::testing::AssertionResult showsText(const PlayScreen& screen, std::string_view text, int row, int column,
-                                            int foreground, int background) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int x0 = 8 * (column - 1 + static_cast<int>(i));
-    const int y0 = 8 * (row - 1);
-    for (int g = 0; g < 8; ++g) {
-      const std::uint8_t bits = glyphRow(static_cast<std::uint8_t>(text[i]), g);
-      for (int k = 0; k < 8; ++k) {
-        const int want = (bits & (0x80 >> k)) != 0 ? foreground : background;
-        const int got = screen.pixel(x0 + k, y0 + g);
-        if (got != want) {
-          return ::testing::AssertionFailure()
-                 << "\"" << text << "\" at row " << row << ", column " << column << ": character " << i
-                 << " has colour " << got << " at (" << x0 + k << ", " << y0 + g << "), wanted " << want;
-        }
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-inline ::testing::AssertionResult showsText(const Pc& pc, std::string_view text, int row, int column, int foreground,
-                                            int background) {
-  return showsText(pc.playMemory(), text, row, column, foreground, background);
 }
 
 inline ::testing::AssertionResult showsSprite(const Pc& pc, const Sprite& image, int x, int y) {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/menu_test_support.h"
+#include "menu_test_support.h"
 #include "menus/speed_choices.h"
 
 namespace quib::menus_test {

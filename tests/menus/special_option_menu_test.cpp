@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menus/menu_test_support.h"
+#include "menu_test_support.h"
 
 namespace quib::menus_test {
 namespace {

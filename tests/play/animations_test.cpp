@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "mazes/maze.h"
-#include "play/play_bench.h"
 #include "play/play_loop.h"
+#include "play_bench.h"
 
 namespace quib {
 namespace {

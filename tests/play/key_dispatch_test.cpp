@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_bench.h"
 #include "play/play_loop.h"
+#include "play_bench.h"
 
 namespace quib {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_bench.h"
+#include "play_bench.h"
 
 namespace quib {
 namespace {

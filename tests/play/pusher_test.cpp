@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "play/play_bench.h"
+#include "play_bench.h"
 
 namespace quib {
 namespace {
@@ -223,23 +223,16 @@ TEST(PusherEscapeTest, JumpsBackToTheStartWithItsToneAndTwoSecondsOfPause) {
   }
 }
 
-// A platform that notes, at every wait of the host, what the pusher's old
-// and new places show.
-class WatchingPlatform : public testing::TestPlatform {
- public:
-  void sync(Pc& pc) override {
-    seen.push_back({pc.now(), pc.GETPIXEL(151, 101), pc.GETPIXEL(41, 41)});
-    TestPlatform::sync(pc);
-  }
-  struct Moment {
-    Nanos at;
-    std::int16_t oldPlace, start;
-  };
-  std::vector<Moment> seen;
+// What the pusher's old and new places show at a wait of the host.
+struct Moment {
+  Nanos at;
+  std::int16_t oldPlace, start;
 };
 
 TEST(PusherEscapeTest, ShowsThePusherAtItsStartOnlyAfterTheFirstSecond) {
-  WatchingPlatform platform;
+  testing::TestPlatform platform;
+  std::vector<Moment> seen;
+  platform.onSync = [&](Pc& pc) { seen.push_back({pc.now(), pc.GETPIXEL(151, 101), pc.GETPIXEL(41, 41)}); };
   Pc pc(platform, PcSettings{});
   Game game(pc);
   pc.PLAYSCREEN();
@@ -255,12 +248,12 @@ TEST(PusherEscapeTest, ShowsThePusherAtItsStartOnlyAfterTheFirstSecond) {
   // nowhere, the second with it at its start.
   ASSERT_EQ(platform.tones.size(), 1u);
   EXPECT_EQ(platform.tones[0].start, 0);
-  ASSERT_EQ(platform.seen.size(), 2u);
-  EXPECT_EQ(platform.seen[0].at, tickBoundary(18));
-  EXPECT_EQ(platform.seen[0].oldPlace, 0);
-  EXPECT_EQ(platform.seen[0].start, 0);
-  EXPECT_EQ(platform.seen[1].at, tickBoundary(36));
-  EXPECT_EQ(platform.seen[1].start, 2);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].at, tickBoundary(18));
+  EXPECT_EQ(seen[0].oldPlace, 0);
+  EXPECT_EQ(seen[0].start, 0);
+  EXPECT_EQ(seen[1].at, tickBoundary(36));
+  EXPECT_EQ(seen[1].start, 2);
 }
 
 }  // namespace

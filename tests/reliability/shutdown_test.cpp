@@ -17,7 +17,7 @@
 #include "child_process.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
-#include "watched_game.h"
+#include "support/watch/watched_game.h"
 
 namespace quib {
 namespace {

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "host/pc.h"
-#include "scores/screen_reading.h"
 #include "state/game.h"
+#include "support/game_files.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
@@ -17,7 +18,7 @@ std::string record(const std::string& initials, const std::string& time, int maz
 
 class BestScoresFileTest : public ::testing::Test {
  protected:
-  void plant(const std::string& bytes) { testing::scores::plantFile(machine.directory / "QUIBROLL.DAT", bytes); }
+  void plant(const std::string& bytes) { testing::writeBytes(machine.directory / "QUIBROLL.DAT", bytes); }
   const BestScore& slot(int k) const { return game.state.bestScores[static_cast<std::size_t>(k)]; }
 
   testing::TestMachine machine;

@@ -8,8 +8,10 @@
 #include "host/pc.h"
 #include "scores/best_scores_file.h"
 #include "scores/score_displays.h"
-#include "scores/screen_reading.h"
 #include "state/game.h"
+#include "support/game_files.h"
+#include "support/screen_cells.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
@@ -41,8 +43,8 @@ struct CourseEnd {
     bestScoresStep(game);
   }
   std::filesystem::path path() const { return machine.directory / "QUIBROLL.DAT"; }
-  void plant(const std::string& bytes) const { testing::scores::plantFile(path(), bytes); }
-  std::string file() const { return testing::scores::fileBytes(path()); }
+  void plant(const std::string& bytes) const { testing::writeBytes(path(), bytes); }
+  std::string file() const { return testing::readBytes(path()); }
   std::vector<int> toneHertz() const {
     std::vector<int> hertz;
     for (const Tone& t : machine.platform.tones) hertz.push_back(t.hertz);
@@ -59,12 +61,12 @@ struct CourseEnd {
       const BestScore& shown = game.state.bestScores[static_cast<std::size_t>(k)];
       EXPECT_EQ(record(shown.initials, shown.time, shown.mazes), line + "\r\n") << "slot " << k;
       const std::string text = scoreLine(k, shown);
-      EXPECT_EQ(testing::scores::playText(machine.pc, 14 + k, 10, static_cast<int>(text.size()), 3, 2), text)
+      EXPECT_EQ(testing::playText(machine.pc, 14 + k, 10, static_cast<int>(text.size()), 3, 2), text)
           << "row " << 14 + k;
     }
   }
 
-  testing::scores::WatchedMachine machine;
+  testing::TestMachine machine;
   Game game{machine.pc};
 };
 
@@ -97,7 +99,7 @@ TEST(BestScoresStep, ATotalEqualToTheFifthDoesNotEnter) {
   EXPECT_EQ(course.game.state.qualifiesFlag, 0);
   EXPECT_TRUE(course.machine.platform.tones.empty());
   course.expectTableShows(kFiveReal);
-  EXPECT_EQ(testing::scores::playText(course.machine.pc, 13, 8, 14, 0, 2), " BEST SCORES: ");
+  EXPECT_EQ(testing::playText(course.machine.pc, 13, 8, 14, 0, 2), " BEST SCORES: ");
 }
 
 TEST(BestScoresStep, AQualifyingTotalIsSortedIntoTheFile) {

@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "host/pc.h"
-#include "scores/screen_reading.h"
 #include "state/game.h"
+#include "support/screen_cells.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
@@ -30,7 +31,7 @@ struct Entry {
     game.state.soundFlag = soundFlag;
     game.state.snowFlag = -1;
     machine.platform.onKeyWait = [this](Pc& pc) {
-      cellsAtEachWait.push_back(testing::scores::playText(pc, 13, 34, 3, 3, 0));
+      cellsAtEachWait.push_back(testing::playText(pc, 13, 34, 3, 3, 0));
       waitsAt.push_back(pc.now());
     };
   }
@@ -46,7 +47,7 @@ struct Entry {
     return hertz;
   }
 
-  testing::scores::WatchedMachine machine;
+  testing::TestMachine machine;
   Game game{machine.pc};
   std::vector<std::string> cellsAtEachWait;
   std::vector<Nanos> waitsAt;
@@ -80,7 +81,7 @@ TEST(InitialsEntry, ThreeLettersAreTakenAndBackspaceStartsAgain) {
     EXPECT_EQ(entry.game.state.initialsCount, 3);
     EXPECT_EQ(entry.toneHertz(), std::vector<int>(static_cast<std::size_t>(c.backspaceTones), 100));
     for (const Tone& t : entry.machine.platform.tones) EXPECT_EQ(t.length, ticksToNanos(0.5));
-    EXPECT_EQ(testing::scores::playText(entry.machine.pc, 13, 34, 3, 3, 0), c.initials);
+    EXPECT_EQ(testing::playText(entry.machine.pc, 13, 34, 3, 3, 0), c.initials);
     EXPECT_TRUE(entry.machine.platform.queued.empty());
   }
 }
@@ -107,7 +108,7 @@ TEST(InitialsEntry, TheAnnouncementFlashesWithRisingTonesAndFlushesTheKeyboard) 
   EXPECT_EQ(entry.game.state.initials, "ABC");
   EXPECT_EQ(entry.toneHertz(), (std::vector<int>{200, 400, 600, 800, 1000}));
   for (const Tone& t : entry.machine.platform.tones) EXPECT_EQ(t.length, ticksToNanos(1));
-  EXPECT_EQ(testing::scores::playText(entry.machine.pc, 13, 5, 29, 3, 2), "YOU'RE IN TOP 5 !  INITIALS  ");
+  EXPECT_EQ(testing::playText(entry.machine.pc, 13, 5, 29, 3, 2), "YOU'RE IN TOP 5 !  INITIALS  ");
 }
 
 TEST(InitialsEntry, TheAnnouncementTakesFiveFlashesOfFourTicksAndIsSilentWithTheSoundsOff) {

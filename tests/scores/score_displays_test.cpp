@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "host/pc.h"
-#include "scores/screen_reading.h"
 #include "state/game.h"
+#include "support/screen_cells.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
@@ -19,10 +20,10 @@ class ScoreDisplaysTest : public ::testing::Test {
   }
   BestScore& slot(int k) { return game.state.bestScores[static_cast<std::size_t>(k)]; }
   std::string play(int row, int column, int length, int foreground, int background) const {
-    return testing::scores::playText(machine.pc, row, column, length, foreground, background);
+    return testing::playText(machine.pc, row, column, length, foreground, background);
   }
 
-  testing::scores::WatchedMachine machine;
+  testing::TestMachine machine;
   Game game{machine.pc};
 };
 
@@ -73,7 +74,7 @@ TEST_F(ScoreDisplaysTest, ThePlayFormDrawsItsWindowAndWaitsForAFreshKey) {
   machine.pc.keyBuffer().push(KeyPress{'B', 48, 0});  // typed before the window appeared
   machine.platform.press(' ', 5 * kSecond);
   std::string pressAnyKey;
-  machine.platform.onKeyWait = [&](Pc& pc) { pressAnyKey = testing::scores::playText(pc, 21, 13, 15, 0, 2); };
+  machine.platform.onKeyWait = [&](Pc& pc) { pressAnyKey = testing::playText(pc, 21, 13, 15, 0, 2); };
   bestScoresDisplay(game);
   EXPECT_EQ(pressAnyKey, " PRESS ANY KEY ");
   EXPECT_EQ(machine.pc.now(), 5 * kSecond);
@@ -112,7 +113,7 @@ TEST_F(ScoreDisplaysTest, TheNoScoresNoticeHoldsTheClockAndAlwaysSounds) {
   machine.pc.SETCLOCK("10:20:30");
   std::string notice;
   machine.platform.onSync = [&](Pc& pc) {
-    if (notice.empty()) notice = testing::scores::playText(pc, 24, 7, 24, 3, 0);
+    if (notice.empty()) notice = testing::playText(pc, 24, 7, 24, 3, 0);
   };
   const Nanos start = machine.pc.now();
   noScoresNotice(game);

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/pc.h"
 #include "host/platform.h"
@@ -16,7 +13,9 @@ namespace quib::testing {
 
 // A platform for tests: keys are queued by the test with the emulated time at
 // which they arrive; tones are recorded. A key wait with nothing queued ends
-// the run, as a headless script that has run out would.
+// the run, as a headless script that has run out would. A test may look at
+// the machine at every waiting point (onSync) and whenever the game waits for
+// a key that has not come yet (onKeyWait): what a player sees at a prompt.
 class TestPlatform : public Platform {
  public:
   struct QueuedKey {
@@ -24,15 +23,8 @@ class TestPlatform : public Platform {
     Nanos at;
   };
 
-  void sync(Pc& pc) override {
-    ++syncs;
-    deliverDue(pc);
-  }
-  void waitForKey(Pc& pc) override {
-    if (queued.empty()) throw RunOut{};
-    pc.advanceTo(queued.front().at);
-    deliverDue(pc);
-  }
+  void sync(Pc& pc) override;
+  void waitForKey(Pc& pc) override;
   void tone(const Tone& t) override { tones.push_back(t); }
 
   // Press a key at emulated time `at` (0: as soon as the game next looks).
@@ -47,35 +39,23 @@ class TestPlatform : public Platform {
   std::deque<QueuedKey> queued;
   std::vector<Tone> tones;
   long syncs = 0;
+  std::function<void(Pc&)> onSync;
+  std::function<void(Pc&)> onKeyWait;
 
  private:
-  void deliverDue(Pc& pc) {
-    while (!queued.empty() && queued.front().at <= pc.now()) {
-      KeyPress k = queued.front().key;
-      k.stamp = pc.now();
-      pc.keyBuffer().push(k);
-      queued.pop_front();
-    }
-  }
+  void deliverDue(Pc& pc);
 };
 
-// An emulated PC on a TestPlatform, its data files in a fresh temporary directory.
+// An emulated PC on a TestPlatform, its data files in a fresh temporary
+// directory that goes again with the machine.
 struct TestMachine {
-  explicit TestMachine(Nanos startOfDay = 12 * 3600 * kSecond)
-      : directory(freshDirectory()), pc(platform, PcSettings{startOfDay, directory}) {}
-  ~TestMachine() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
+  explicit TestMachine(Nanos startOfDay = 12 * 3600 * kSecond);
+  ~TestMachine();
+  TestMachine(const TestMachine&) = delete;
+  TestMachine& operator=(const TestMachine&) = delete;
 
-  static std::filesystem::path freshDirectory() {
-    static int counter = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("quibroll-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
+  // A new, empty directory of this test program's own.
+  static std::filesystem::path freshDirectory();
 
   TestPlatform platform;
   std::filesystem::path directory;

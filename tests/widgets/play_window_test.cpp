@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "play_cells.h"
+#include "support/screen_cells.h"
 #include "support/test_machine.h"
 #include "widgets/windows.h"
 

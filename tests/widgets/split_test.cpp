@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_machine.h"
-#include "text_cells.h"
+#include "support/text_cells.h"
 
 namespace quib {
 namespace {

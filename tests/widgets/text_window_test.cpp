@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_machine.h"
-#include "text_cells.h"
+#include "support/text_cells.h"
 #include "widgets/windows.h"
 
 namespace quib {

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "host/errors.h"
-#include "monkey.h"
-#include "watched_game.h"
+#include "support/watch/monkey.h"
+#include "support/watch/watched_game.h"
 
 namespace {
 

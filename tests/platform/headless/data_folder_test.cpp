@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/program_run.h"
+#include "program_run.h"
 
 namespace quib {
 namespace {

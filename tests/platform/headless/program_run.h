@@ -6,10 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/game_files.h"
 #include "support/test_machine.h"
 
 namespace quib::testing {
@@ -33,16 +32,9 @@ class ProgramRun {
 
   const std::filesystem::path& directory() const { return directory_; }
 
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(directory_ / name, std::ios::binary) << text;
-  }
+  void write(const std::string& name, const std::string& text) const { writeBytes(directory_ / name, text); }
 
-  static std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  static std::string contentsOf(const std::filesystem::path& file) { return readBytes(file); }
 
   // `arguments` as the shell would split them.
   Outcome run(const std::string& arguments) const {

@@ -1,55 +1,24 @@
 // The quibroll program itself: what it prints and the exit status it gives.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
-#include "support/test_machine.h"
+#include "program_run.h"
 
 namespace quib {
 namespace {
 
-std::string contentsOf(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::ProgramRun;
 
 // Runs the program in a fresh directory, which is its current directory.
 struct QuibrollCommand : ::testing::Test {
-  struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-  };
+  using Outcome = ProgramRun::Outcome;
 
-  QuibrollCommand()
-      : directory(testing::TestMachine::freshDirectory()), output(testing::TestMachine::freshDirectory()) {}
-  ~QuibrollCommand() override {
-    std::filesystem::remove_all(directory);
-    std::filesystem::remove_all(output);
-  }
-
-  void write(const char* name, const std::string& text) { std::ofstream(directory / name, std::ios::binary) << text; }
-
-  Outcome run(const std::string& arguments) {
-    const std::string command = "cd '" + directory.string() + "' && '" + QUIBROLL_BINARY + "' " + arguments +
-                                " </dev/null >'" + (output / "out").string() + "' 2>'" + (output / "err").string() +
-                                "'";
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-    outcome.out = contentsOf(output / "out");
-    outcome.err = contentsOf(output / "err");
-    return outcome;
-  }
+  void write(const char* name, const std::string& text) const { program.write(name, text); }
+  Outcome run(const std::string& arguments) const { return program.run(arguments); }
+  static std::string contentsOf(const std::filesystem::path& file) { return ProgramRun::contentsOf(file); }
 
   // The files the run left in its directory, besides the script.
   std::size_t filesBesides(const char* script) const {
@@ -58,8 +27,8 @@ struct QuibrollCommand : ::testing::Test {
     return count;
   }
 
-  std::filesystem::path directory;  // the run's current directory
-  std::filesystem::path output;     // where its standard output and error go
+  ProgramRun program;
+  const std::filesystem::path& directory = program.directory();  // the run's current directory
 };
 
 TEST_F(QuibrollCommand, HelpAndVersionPrintToStandardOutput) {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/program_run.h"
+#include "program_run.h"
 
 namespace quib {
 namespace {

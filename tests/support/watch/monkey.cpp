@@ -1,4 +1,4 @@
-#include "monkey.h"
+#include "support/watch/monkey.h"
 
 #include <algorithm>
 #include <array>

@@ -7,10 +7,10 @@
 
 #include "app/script.h"
 #include "host/errors.h"
-#include "monkey.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
-#include "watched_game.h"
+#include "support/watch/monkey.h"
+#include "support/watch/watched_game.h"
 
 namespace quib {
 namespace {

@@ -1,4 +1,4 @@
-#include "watched_game.h"
+#include "support/watch/watched_game.h"
 
 #include <sys/stat.h>
 

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "host/keyboard.h"
-#include "watched_game.h"
+#include "support/watch/watched_game.h"
 
 namespace quib::watch {
 
