@@ -190,6 +190,25 @@ TEST_F(Course, TheFirstFrameTakesARandomStartKey) {
   EXPECT_EQ(seen.size(), 4u) << "every direction should come up";
 }
 
+// Which key each second of the minute starts the pusher with, from the first
+// state of the generator: the draw of 4 after a reseed with the seconds gives
+// E, D, S or F for 0, 1, 2 or 3.
+TEST_F(Course, TheStartKeyOfEverySecondOfTheMinute) {
+  const std::string kStartKeys = "FFEEDDDDSESESESEFEDSFEDSFEDSFEDSESDFSEFDESDFSEFDESDFSEFDESDF";
+  ASSERT_EQ(kStartKeys.size(), 60u);
+  for (int second = 0; second < 60; ++second) {
+    TestMachine machine(9 * 3600 * kSecond);
+    Game g(machine.pc);
+    machine.pc.PLAYSCREEN();
+    g.state.snowFlag = -1;
+    g.state.holeIndex = 1;
+    g.state.holeReferenceTime = (second < 10 ? "09:00:0" : "09:00:") + std::to_string(second);
+    machine.platform.press('x');
+    ASSERT_EQ(holeSetUp(g), Flow::Play);
+    EXPECT_EQ(g.state.startKey, std::string(1, kStartKeys[static_cast<std::size_t>(second)])) << "second " << second;
+  }
+}
+
 TEST_F(Course, LaterHolesShowTheTotalSoFarOrThatThereIsNone) {
   state.holeIndex = 2;
   state.firstHoleMarker = 2;
@@ -248,24 +267,27 @@ TEST_F(Course, TheTimeLimitEndSweepsDownThenShowsItsMessageForThreeSeconds) {
   EXPECT_GT(m.pc.now() - start, 5 * kSecond);
 }
 
-TEST_F(Course, WithTheSoundsOffTheTimeLimitEndWaitsASecondInstead) {
-  state.soundFlag = 1;
-  const Nanos start = m.pc.now();
-  timeLimitEnd(game);
-  EXPECT_TRUE(m.platform.tones.empty());
-  EXPECT_GE(m.pc.now() - start, 3900 * kMillisecond);
-  EXPECT_LE(m.pc.now() - start, 4000 * kMillisecond);
-}
-
-// A sound flag of neither 0 nor 1 gets neither the sweep nor the second that
-// stands in for it: only the message's three seconds.
-TEST_F(Course, AnOddSoundFlagNeitherSweepsNorWaitsBeforeTheMessage) {
-  state.soundFlag = 2;
-  const Nanos start = m.pc.now();
-  timeLimitEnd(game);
-  EXPECT_TRUE(m.platform.tones.empty());
-  EXPECT_GE(m.pc.now() - start, 2900 * kMillisecond);
-  EXPECT_LE(m.pc.now() - start, 3000 * kMillisecond);
+// With the sounds off a second stands in for the sweep; a sound flag of
+// neither 0 nor 1 gets neither the sweep nor that second: only the message's
+// three seconds.
+TEST_F(Course, WithoutTheSweepTheTimeLimitEndWaitsASecondOrNothingBeforeTheMessage) {
+  struct Case {
+    std::int16_t soundFlag;
+    Nanos shortest, longest;
+  };
+  for (const Case c :
+       {Case{1, 3900 * kMillisecond, 4000 * kMillisecond}, Case{2, 2900 * kMillisecond, 3000 * kMillisecond}}) {
+    SCOPED_TRACE(::testing::Message() << "sound flag " << c.soundFlag);
+    TestMachine machine;
+    Game g(machine.pc);
+    setUpGame(g);
+    g.state.soundFlag = c.soundFlag;
+    const Nanos start = machine.pc.now();
+    timeLimitEnd(g);
+    EXPECT_TRUE(machine.platform.tones.empty());
+    EXPECT_GE(machine.pc.now() - start, c.shortest);
+    EXPECT_LE(machine.pc.now() - start, c.longest);
+  }
 }
 
 TEST_F(Course, TheHoleEndSweepsUpAndWaitsForAFreshKey) {

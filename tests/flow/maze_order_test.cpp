@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "flow/clock_draw.h"
 #include "host/pc.h"
-#include "host/random.h"
 #include "state/game.h"
 #include "support/test_machine.h"
 
@@ -45,27 +43,24 @@ TEST(MazeOrder, IsAlwaysEachMazeOnceWithTheLastSlotEmpty) {
   }
 }
 
+// The order the first state of the generator gives at second 9: every draw,
+// a discarded one too, follows a reseed with 9. Second 37 reseeds with a word
+// whose draws lie close to those of 9 and gives the same order; second 38
+// another.
 TEST(MazeOrder, ReseedsFromTheClockSecondsBeforeEveryDraw) {
-  // At 12:00:37 every draw, a discarded one too, follows a reseed with 37.
-  RandomGenerator model;
-  Mazes expected{};
-  for (std::size_t count = 0; count < 12;) {
-    model.seed(37);
-    const auto maze = static_cast<std::int16_t>(std::floor(12 * model.next()) + 1);
-    if (std::find(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(count), maze) ==
-        expected.begin() + static_cast<std::ptrdiff_t>(count)) {
-      expected[count++] = maze;
-    }
+  const Mazes atNine{1, 12, 9, 2, 10, 3, 11, 8, 5, 7, 6, 4};
+  for (const int second : {9, 37}) {
+    TestMachine m(12 * 3600 * kSecond + second * kSecond);
+    Game game(m.pc);
+    drawMazeOrder(game);
+    EXPECT_EQ(slots(game.state), atNine) << "second " << second;
   }
-  TestMachine m(12 * 3600 * kSecond + 37 * kSecond);
-  Game game(m.pc);
-  drawMazeOrder(game);
-  EXPECT_EQ(slots(game.state), expected);
 
   TestMachine other(12 * 3600 * kSecond + 38 * kSecond);
   Game otherGame(other.pc);
   drawMazeOrder(otherGame);
-  EXPECT_NE(slots(otherGame.state), expected) << "the order should follow the clock's seconds";
+  EXPECT_EQ(slots(otherGame.state), (Mazes{10, 9, 7, 11, 1, 8, 6, 2, 5, 4, 3, 12}))
+      << "the order should follow the clock's seconds";
 }
 
 TEST(ClockDraw, GivesOneToNSeededByTheClockSeconds) {

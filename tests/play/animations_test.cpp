@@ -192,6 +192,34 @@ TEST(Maze5BarrierTest, MayComeBackInTheSameColumn) {
   EXPECT_TRUE(barrierStandsIn(b.pc, kBarrierColumns[next]));
 }
 
+// Every column, to and from every other: from the first state of the
+// generator, a reseed with second 2 draws phase 1, 4 phase 2, 8 phase 3 and 0
+// phase 4 (the draw of 4 is 1, 1, 2 and 3 for these seconds, plus one).
+TEST(Maze5BarrierTest, EveryPhaseHasItsColumn) {
+  struct Draw {
+    int second;
+    std::int16_t phase;
+    int column;
+  };
+  const Draw draws[] = {{2, 1, 9}, {4, 2, 16}, {8, 3, 26}, {0, 4, 32}};
+  for (const Draw& from : draws) {
+    for (const Draw& to : draws) {
+      SCOPED_TRACE(::testing::Message() << "from column " << from.column << " at second " << to.second);
+      PlayBench b(12 * 3600 * kSecond + to.second * kSecond);
+      b.s.maze5Phase = from.phase;
+      drawBarrier(b.pc, from.column);
+      maze5BarrierMove(b.game);
+      EXPECT_EQ(b.s.maze5Phase, to.phase);
+      EXPECT_TRUE(barrierStandsIn(b.pc, to.column));
+      for (const Draw& other : draws) {
+        if (other.column != to.column) {
+          EXPECT_TRUE(columnBlank(b.pc, other.column)) << "column " << other.column;
+        }
+      }
+    }
+  }
+}
+
 TEST(Maze5BarrierTest, MovesOnEveryFourteenthCycleAtFrameCounter14) {
   PlayBench b;
   b.drawPieces();

@@ -54,7 +54,7 @@ TEST_P(BallProbeTest, OnlyTheProbePointsTurnTheBall) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySide, BallProbeTest,
+INSTANTIATE_TEST_SUITE_P(BallEverySide, BallProbeTest,
                          ::testing::Values(
                              // left
                              ProbeCase{-2, 3, true, 'x'}, ProbeCase{-2, 4, true, 'x'}, ProbeCase{-2, 2, true, 'x'},

@@ -53,7 +53,7 @@ TEST_P(PusherProbeTest, MagentaAndWhiteTurnThePusherCyanDoesNot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySide, PusherProbeTest,
+INSTANTIATE_TEST_SUITE_P(PusherEverySide, PusherProbeTest,
                          ::testing::Values(
                              // below: go up
                              ProbeCase{4, 10, 1}, ProbeCase{0, 10, 1}, ProbeCase{3, 11, 1}, ProbeCase{7, 10, 1},
@@ -170,6 +170,45 @@ TEST(PusherEdgeTest, EachEdgeTurnsThePusherBack) {
     pusherStep(b.game);
     EXPECT_EQ(b.s.pusher, c.second);
     EXPECT_EQ(b.s.pusherDirection, c.turned);
+  }
+}
+
+// Both parities at every edge: a pusher two pixels a frame reaches a limit
+// on it or one pixel past it. It turns back one pixel past the limit, never
+// earlier, and never gets further than two past it.
+TEST(PusherEdgeTest, BothParitiesTurnOnePixelPastEachLimit) {
+  struct Case {
+    const char* edge;
+    Point from;
+    std::int16_t direction;
+    std::vector<Point> places;  // after each of five steps
+    int turnsAt;                // the step that turns it round, from 1
+    std::int16_t turned;
+  };
+  const std::vector<Case> cases{
+      // the top edge: y < 4 turns it down
+      {"top, odd", {100, 7}, 1, {{100, 5}, {100, 3}, {100, 6}, {100, 8}, {100, 10}}, 3, 2},
+      {"top, even", {100, 8}, 1, {{100, 6}, {100, 4}, {100, 2}, {100, 5}, {100, 7}}, 4, 2},
+      // the bottom edge: y > 167 turns it up
+      {"bottom, even", {100, 164}, 2, {{100, 166}, {100, 168}, {100, 165}, {100, 163}, {100, 161}}, 3, 1},
+      {"bottom, odd", {100, 165}, 2, {{100, 167}, {100, 169}, {100, 166}, {100, 164}, {100, 162}}, 3, 1},
+      // the left edge: x < 4 turns it right
+      {"left, odd", {7, 100}, 3, {{5, 100}, {3, 100}, {6, 100}, {8, 100}, {10, 100}}, 3, 4},
+      {"left, even", {8, 100}, 3, {{6, 100}, {4, 100}, {2, 100}, {5, 100}, {7, 100}}, 4, 4},
+      // the right edge: x > 305 turns it left
+      {"right, even", {302, 100}, 4, {{304, 100}, {306, 100}, {303, 100}, {301, 100}, {299, 100}}, 3, 3},
+      {"right, odd", {303, 100}, 4, {{305, 100}, {307, 100}, {304, 100}, {302, 100}, {300, 100}}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    PlayBench b;
+    b.s.pusher = c.from;
+    b.s.pusherDirection = c.direction;
+    for (std::size_t step = 0; step < c.places.size(); ++step) {
+      SCOPED_TRACE(::testing::Message() << c.edge << ", step " << step + 1);
+      pusherStep(b.game);
+      EXPECT_EQ(b.s.pusher, c.places[step]);
+      EXPECT_EQ(b.s.pusherDirection, static_cast<int>(step) + 1 < c.turnsAt ? c.direction : c.turned);
+    }
   }
 }
 

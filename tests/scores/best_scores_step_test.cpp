@@ -158,6 +158,38 @@ TEST(BestScoresStep, AQualifyingTotalIsSortedIntoTheFile) {
   }
 }
 
+// The total against the fifth place, one digit apart at each of the five
+// places of h:mm:ss, a step lower and a step higher: every digit counts, the
+// hour's most, and only a total strictly below the fifth enters.
+TEST(BestScoresStep, EveryDigitOfTheTotalCountsAgainstTheFifth) {
+  struct Case {
+    const char* fifth;
+    const char* total;
+    bool enters;
+  };
+  const Case cases[] = {
+      {"1:33:33", "0:33:33", true}, {"1:33:33", "2:33:33", false},  // the hour
+      {"1:33:33", "1:23:33", true}, {"1:33:33", "1:43:33", false},  // the tens of the minutes
+      {"1:33:33", "1:32:33", true}, {"1:33:33", "1:34:33", false},  // the minutes
+      {"1:33:33", "1:33:23", true}, {"1:33:33", "1:33:43", false},  // the tens of the seconds
+      {"1:33:33", "1:33:32", true}, {"1:33:33", "1:33:34", false},  // the seconds
+      {"0:29:59", "0:29:58", true}, {"0:29:59", "0:29:59", false},  // the units alone; equal
+      {"0:30:00", "0:29:59", true}, {"0:29:59", "0:30:00", false},  // every digit otherwise
+      {"1:00:00", "0:59:59", true}, {"0:59:59", "1:00:00", false},
+  };
+  const std::string firstFour = record("AAA", "0:01:00", 6) + record("BBB", "0:02:00", 6) +
+                                record("CCC", "0:03:00", 6) + record("DDD", "0:04:00", 6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.total << " against a fifth place of " << c.fifth);
+    const std::string before = firstFour + record("EEE", c.fifth, 6);
+    CourseEnd course;
+    course.plant(before);
+    course.finish(c.total, 6, c.enters ? "NEW" : "");
+    EXPECT_EQ(course.game.state.qualifiesFlag, c.enters ? 1 : 0);
+    EXPECT_EQ(course.file(), c.enters ? firstFour + record("NEW", c.total, 6) : before);
+  }
+}
+
 TEST(BestScoresStep, WithTheSoundsOffTheAnnouncementIsSilent) {
   CourseEnd course;
   course.plant(kTwoReal);
