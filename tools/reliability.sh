@@ -40,26 +40,28 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 # The GL driver that SDL loads for a window and unloads again leaves leaks
 # whose frames name no module, so they cannot be told from the game's: the
-# window's tests (those of quibroll_sdl_tests) run without the leak check,
-# every other check on.
-window_tests=""
-if [[ -x build/asan/quibroll_sdl_tests ]]; then
-  window_tests=$(build/asan/quibroll_sdl_tests --gtest_list_tests | grep -E '^[A-Za-z0-9_]+[.]$' | tr -d '.' | paste -sd'|')
-fi
+# window's tests (ctest label window) run without the leak check, every other
+# check on.
 logs=build/reliability
 mkdir -p "$logs"
-passed() { grep -o 'tests passed, 0 tests failed out of [0-9]*' "$1" | grep -o '[0-9]*$'; }
-if [[ -n "$window_tests" ]]; then
-  ctest --preset asan -E "^($window_tests)\\." | tee "$logs/asan.log"
-  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --preset asan -R "^($window_tests)\\." | tee "$logs/asan-window.log"
-  window_count=$(passed "$logs/asan-window.log")
-else
-  ctest --preset asan | tee "$logs/asan.log"
-  window_count=0
-fi
-suite_count=$(passed "$logs/asan.log")
-fault_count=$(ctest --preset asan -N -R '^(FaultMatrix|Unwritable|EachFileAndDamage|EachDamage|InterruptedWrites|ProgramFaults|Shutdown)' |
-  grep -o 'Total Tests: [0-9]*' | grep -o '[0-9]*')
+rm -f "$logs"/*.xml
+ctest --preset asan -LE window --output-junit "$PWD/$logs/asan.xml" | tee "$logs/asan.log"
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
+  ctest --preset asan -L window --output-junit "$PWD/$logs/asan-window.xml" | tee "$logs/asan-window.log"
+# How many tests a run's JUnit file says passed (a skipped one does not count).
+passed() {
+  python3 - "$1" <<'PY'
+import sys, xml.etree.ElementTree as tree
+cases = tree.parse(sys.argv[1]).getroot().iter("testcase")
+print(sum(1 for case in cases if case.get("status") == "run" and case.find("failure") is None))
+PY
+}
+suite_count=$(passed "$logs/asan.xml")
+window_count=$(passed "$logs/asan-window.xml")
+# The fault matrix, interrupted writes, program faults and shutdown: the
+# tests of label reliability.
+fault_count=$(ctest --preset asan -L reliability --show-only=json-v1 |
+  python3 -c 'import json, sys; print(len(json.load(sys.stdin)["tests"]))')
 
 echo "== fuzzing, ${fuzz_seconds} s per target"
 cmake --preset fuzz >/dev/null

@@ -68,7 +68,7 @@ bool sleepFor(Nanos length) {
 
 // SDL falls back to its drivers without a screen when it finds no window
 // system; those count as a display only when asked for by name.
-bool displayless(std::string driver) {
+bool displayless(const std::string& driver) {
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (driver != "offscreen" && driver != "dummy") return false;
   if (asked == nullptr) return true;

@@ -235,7 +235,7 @@ TEST_F(WavSound, TheVolumeAndMuteSetTheLevelAndNothingElse) {
   const Wav half = record("--volume 50");
   const Wav muted = record("--volume 80 --mute");
   EXPECT_GT(peak(full), 1000);
-  EXPECT_NEAR(peak(half), peak(full) / 2, 1);
+  EXPECT_LE(std::abs(peak(half) - peak(full) / 2), 1) << peak(half) << " against " << peak(full);
   EXPECT_EQ(peak(muted), 0);
   // The game's timing is the same: the runs are equally long and the sound,
   // where there is any, at the same places.
