@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mazes/maze.h"
-#include "play/play_bench.h"
+#include "play_bench.h"
 #include "play/play_loop.h"
 
 namespace quib {
