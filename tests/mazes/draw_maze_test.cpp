@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdint>
+#include <map>
 #include <queue>
 #include <set>
 #include <string>
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host/random.h"
 #include "maze_pictures.h"
 #include "mazes/maze.h"
 #include "support/screen_cells.h"
@@ -405,14 +405,14 @@ TEST_P(Maze7, BarsCarryOneOpeningEachInTheMiddleThreeRows) {
 }
 
 // Each opening comes from a fresh reseed with the clock's seconds; the
-// reseed keeps the generator's low bits, so the three still differ.
+// reseed keeps the generator's low bits, so the three still differ. The
+// columns are those of the generator's first state at each second.
 TEST_P(Maze7, EachOpeningIsDrawnRightAfterReseedingWithTheSeconds) {
-  RandomGenerator expected;
-  std::array<int, 3> columns{};
-  for (int& column : columns) {
-    expected.seed(GetParam());
-    column = static_cast<int>(expected.next() * 33.0f) + 2;
-  }
+  const std::map<int, std::array<int, 3>> kOpenings{
+      {0, {27, 24, 17}}, {7, {16, 14, 6}},   {19, {20, 17, 10}},
+      {30, {17, 15, 7}}, {44, {21, 19, 11}}, {59, {33, 31, 23}},
+  };
+  const std::array<int, 3> columns = kOpenings.at(GetParam());
   draw(7);
   EXPECT_EQ(openingOf(pc, 6), columns[0]);
   EXPECT_EQ(openingOf(pc, 11), columns[1]);
