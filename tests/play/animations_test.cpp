@@ -1,6 +1,5 @@
 #include "play/animations.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@ namespace quib {
 namespace {
 
 using testing::cellPixels;
-using testing::Draws;
 using testing::PlayBench;
 using testing::printedCell;
 using testing::TestMachine;
@@ -22,15 +20,9 @@ using testing::TestMachine;
 const std::string kBlock(1, '\xDB');
 const std::string kHalfBlock(1, '\xDC');
 
-// The first clock second (0-59) whose draws, from the generator's first
-// state, satisfy `wanted`.
-int secondsWhere(const std::function<bool(Draws&)>& wanted) {
-  for (int s = 0; s < 60; ++s) {
-    Draws draws(s);
-    if (wanted(draws)) return s;
-  }
-  return -1;
-}
+// The draws below are those of the generator's first state after a reseed
+// with the clock second of the bench, noon and `seconds`: the integer part
+// of the random number times n.
 
 Nanos noonPlus(int seconds) { return (12 * 3600 + seconds) * kSecond; }
 
@@ -73,7 +65,7 @@ TEST(Maze4RingTest, ChangesAtTheTwentyFifthWrapOfTheFrameCounter) {
   ASSERT_EQ(b.s.frameCounter, 15);
   ASSERT_EQ(playFrame(b.game), Flow::Play);
   EXPECT_EQ(b.s.maze4Counter, 0);
-  const int angle = Draws(0).next(13) + 2;
+  const int angle = 11;  // the draw of 13 at second 0 is 9
   EXPECT_EQ(b.s.maze4Angle, angle);
 
   TestMachine reference;
@@ -116,7 +108,7 @@ TEST(Maze4RingTest, WaitsFiveCyclesWhileTheBallOrThePusherStandsInTheRingsColumn
     SCOPED_TRACE(::testing::Message() << "ball x " << c.ballX << ", pusher x " << c.pusherX);
     if (c.changes) {
       EXPECT_EQ(b.s.maze4Counter, 0);
-      EXPECT_EQ(b.s.maze4Angle, Draws(0).next(13) + 2);
+      EXPECT_EQ(b.s.maze4Angle, 11);
     } else {
       EXPECT_EQ(b.s.maze4Counter, 20);
       EXPECT_EQ(b.s.maze4Angle, 13);
@@ -170,7 +162,7 @@ void drawBarrier(Pc& pc, int column) {
 }
 
 TEST(Maze5BarrierTest, JumpsToTheDrawnColumnAndLeavesTheOldOneEmpty) {
-  const int next = Draws(0).next(4) + 1;
+  const int next = 4;                                                     // the draw of 4 at second 0 is 3
   const std::int16_t standing = static_cast<std::int16_t>(next % 4 + 1);  // any other column
   PlayBench b;
   b.s.maze5Phase = standing;
@@ -183,7 +175,7 @@ TEST(Maze5BarrierTest, JumpsToTheDrawnColumnAndLeavesTheOldOneEmpty) {
 }
 
 TEST(Maze5BarrierTest, MayComeBackInTheSameColumn) {
-  const int next = Draws(0).next(4) + 1;
+  const int next = 4;  // the draw of 4 at second 0 is 3
   PlayBench b;
   b.s.maze5Phase = static_cast<std::int16_t>(next);
   drawBarrier(b.pc, kBarrierColumns[next]);
@@ -234,7 +226,7 @@ TEST(Maze5BarrierTest, MovesOnEveryFourteenthCycleAtFrameCounter14) {
   EXPECT_EQ(b.s.maze5Phase, 1);
   for (int frame = 0; frame < 16; ++frame) ASSERT_EQ(playFrame(b.game), Flow::Play);
   EXPECT_EQ(b.s.maze5Counter, 0);
-  EXPECT_EQ(b.s.maze5Phase, Draws(0).next(4) + 1);
+  EXPECT_EQ(b.s.maze5Phase, 4);
 }
 
 // ---- Maze 7 -----------------------------------------------------------
@@ -254,11 +246,11 @@ TEST(Maze7BarsTest, RebuildsFiveBarsWithAFreshGapInTheMiddleThree) {
   PlayBench b;
   b.s.pusher = {250, 100};
   maze7BarRebuild(b.game);
-  // Each gap is drawn right after its own reseed.
-  Draws draws(0);
-  const int gap6 = draws.next(33) + 2;
-  const int gap11 = draws.next(33) + 2;
-  const int gap16 = draws.next(33) + 2;
+  // Each gap is drawn right after its own reseed: three draws of 33 at
+  // second 0, 25, 22 and 15, plus 2.
+  const int gap6 = 27;
+  const int gap11 = 24;
+  const int gap16 = 17;
   EXPECT_EQ(textRow(b.pc, 1), barRow(0));
   EXPECT_EQ(textRow(b.pc, 6), barRow(gap6));
   EXPECT_EQ(textRow(b.pc, 11), barRow(gap11));
@@ -399,7 +391,7 @@ void drawFullBox(Pc& pc) {
 }
 
 TEST(Maze12BoxTest, RedrawsTheBoxWithOneDoorOpen) {
-  const int door = Draws(0).next(4) + 1;
+  const int door = 4;  // the draw of 4 at second 0 is 3
   for (const bool startFull : {true, false}) {
     PlayBench b;
     if (startFull) drawFullBox(b.pc);  // otherwise every door starts open
@@ -414,11 +406,13 @@ TEST(Maze12BoxTest, RedrawsTheBoxWithOneDoorOpen) {
 
 TEST(Maze12BoxTest, TheHoleJumpsThreeTimesInTenToOneOfThreePlaces) {
   const Point places[] = {{0, 0}, {155, 84}, {85, 84}, {219, 84}};
-  for (const int h : {1, 2, 3, 4, 10}) {
-    // A clock second whose second draw (after the door's) gives this h.
-    const int seconds = secondsWhere([h](Draws& d) { return d.next(4) >= 0 && d.next(10) + 1 == h; });
-    ASSERT_GE(seconds, 0) << h;
-    PlayBench b(noonPlus(seconds));
+  // Clock seconds whose second draw, of 10 after the door's of 4, gives h - 1.
+  struct Jump {
+    int h, seconds;
+  };
+  for (const Jump j : {Jump{1, 3}, Jump{2, 4}, Jump{3, 5}, Jump{4, 6}, Jump{10, 2}}) {
+    const int h = j.h;
+    PlayBench b(noonPlus(j.seconds));
     b.s.hole = {85, 84};
     for (int i = 1; i <= 3; ++i) b.pc.PUTSPRITE(places[i].x, places[i].y, b.s.pusherImage);  // anything standing there
     maze12BoxChange(b.game);
@@ -442,11 +436,9 @@ TEST(Maze12BoxTest, TheHoleJumpsThreeTimesInTenToOneOfThreePlaces) {
 }
 
 TEST(Maze12BoxTest, TheHoleJumpsBeforeTheHoleEntryIsTested) {
-  // A second at which the box changes and the hole jumps to (155, 84).
-  const int seconds =
-      secondsWhere([](Draws& d) { return d.next(23) + 1 == 10 && d.next(4) >= 0 && d.next(10) + 1 == 1; });
-  ASSERT_GE(seconds, 0);
-  PlayBench b(noonPlus(seconds));
+  // At second 50 the box changes (the draw of 23 is 9) and the hole jumps to
+  // (155, 84) (after the door's draw, the draw of 10 is 0).
+  PlayBench b(noonPlus(50));
   b.s.mazeNumber = 12;
   b.s.frameCounter = 9;
   b.s.hole = {219, 84};
@@ -460,10 +452,8 @@ TEST(Maze12BoxTest, TheHoleJumpsBeforeTheHoleEntryIsTested) {
 }
 
 TEST(Maze12BoxTest, ChangesWhenTheDrawAtFrameCounter10Is10) {
-  const int lucky = secondsWhere([](Draws& d) { return d.next(23) + 1 == 10; });
-  const int unlucky = secondsWhere([](Draws& d) { return d.next(23) + 1 != 10; });
-  ASSERT_GE(lucky, 0);
-  ASSERT_GE(unlucky, 0);
+  const int lucky = 26;   // the draw of 23 is 9
+  const int unlucky = 0;  // the draw of 23 is 17
   struct Case {
     int seconds;
     std::int16_t frameCounter;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/pc.h"
-#include "host/random.h"
 #include "host/sprite.h"
 #include "state/game.h"
 #include "support/test_machine.h"
@@ -63,21 +62,6 @@ inline std::array<int, 64> printedCell(char character, int foreground, int backg
                     static_cast<std::int16_t>(background), -1);
   return cellPixels(scratch.pc, 1, 1);
 }
-
-// The game's draws, replayed: seeded with `seconds` before each one and
-// multiplied out in single precision.
-class Draws {
- public:
-  explicit Draws(int seconds) : seconds_(seconds) {}
-  int next(int n) {
-    generator_.seed(seconds_);
-    return static_cast<int>(generator_.next() * static_cast<float>(n));
-  }
-
- private:
-  int seconds_;
-  RandomGenerator generator_;
-};
 
 // A hole in play on an empty screen: the ball, the pusher and the hole well
 // apart, snow suppression off so that drawing takes no time.
