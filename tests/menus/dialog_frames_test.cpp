@@ -100,31 +100,18 @@ TEST_F(DialogFrames, TheMenusCarryTheirTitlesInWhite) {
   EXPECT_TRUE(titled(pc().playMemory(), box, " SPECIAL OPTION MENU ", 3));
 }
 
-// A platform that keeps the play screen as it stood at the last waiting
-// point: the sound message is gone again when it returns.
-class LastPicture : public TestPlatform {
- public:
-  void sync(Pc& pc) override {
-    TestPlatform::sync(pc);
-    seen = pc.playMemory();
-  }
-  PlayScreen seen;
-};
-
+// The play screen as it stood at the last waiting point: the sound message
+// is gone again when it returns.
 TEST(SoundMessageFrame, IsAOneRowSingleBox) {
-  LastPicture platform;
-  const auto directory = TestMachine::freshDirectory();
-  {
-    Pc pc(platform, PcSettings{12 * 3600 * kSecond, directory});
-    Game game(pc);
-    pc.PLAYSCREEN();
-    paintPattern(pc);
-    game.state.snowFlag = -1;
-    soundMessage(game);
-    EXPECT_TRUE(framed(platform.seen, {11, 14, 11, 27, 1, 1, 2}));
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
+  PlayScreen seen;
+  TestMachine machine;
+  machine.platform.onSync = [&seen](Pc& pc) { seen = pc.playMemory(); };
+  Game game(machine.pc);
+  machine.pc.PLAYSCREEN();
+  paintPattern(machine.pc);
+  game.state.snowFlag = -1;
+  soundMessage(game);
+  EXPECT_TRUE(framed(seen, {11, 14, 11, 27, 1, 1, 2}));
 }
 
 }  // namespace

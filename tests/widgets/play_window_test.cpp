@@ -155,20 +155,15 @@ TEST_F(PlayWindowTest, HelpMenuTopLineCellByCell) {
   EXPECT_EQ(text(20, 5, 32, 1, 2), kSingleBottomLeft + repeat(30, kSingleHorizontal) + kSingleBottomRight);
 }
 
-// A platform that keeps a copy of the play screen at every wait of the host:
+// A machine that keeps a copy of the play screen at every wait of the host:
 // with snow suppression on, every GPRINT of a window waits once.
-class FilmingPlatform : public TestPlatform {
- public:
-  void sync(Pc& pc) override {
-    frames.push_back(pc.playMemory());
-    TestPlatform::sync(pc);
-  }
-  std::vector<PlayScreen> frames;
-};
-
 struct FilmedMachine {
-  FilmingPlatform platform;
+  FilmedMachine() {
+    platform.onSync = [this](Pc& now) { frames.push_back(now.playMemory()); };
+  }
+  TestPlatform platform;
   Pc pc{platform, PcSettings{}};  // touches no files
+  std::vector<PlayScreen> frames;
 };
 
 using Cell = std::pair<int, int>;
@@ -196,14 +191,14 @@ TEST(PlayWindowExplode, GrowsFromTheCentreInSixSteps) {
   FilmedMachine m;
   m.pc.PLAYSCREEN();
   Windows windows{m.pc};
-  m.platform.frames.clear();
+  m.frames.clear();
   windows.CWINDOW(11, 3, 16, 34, 1, 1, 2, -1, 0, -1, "", 0);
 
   // First box: interior columns 16-21, rows 13-14; the frame one cell outside.
   const std::vector<Cell> topLefts = {{12, 15}, {11, 12}, {10, 9}, {10, 6}, {10, 3}, {10, 2}};
   const std::vector<Cell> bottomRights = {{15, 22}, {16, 25}, {17, 28}, {17, 31}, {17, 34}, {17, 35}};
-  EXPECT_EQ(appearances(m.platform.frames, 218, 1, 2), topLefts);
-  EXPECT_EQ(appearances(m.platform.frames, 217, 1, 2), bottomRights);
+  EXPECT_EQ(appearances(m.frames, 218, 1, 2), topLefts);
+  EXPECT_EQ(appearances(m.frames, 217, 1, 2), bottomRights);
 
   // The end is the box drawn at once.
   TestMachine still;
@@ -219,14 +214,14 @@ TEST(PlayWindowExplode, ANarrowInteriorIsReachedInOneStep) {
   FilmedMachine m;
   m.pc.PLAYSCREEN();
   Windows windows{m.pc};
-  m.platform.frames.clear();
+  m.frames.clear();
   windows.CWINDOW(10, 10, 12, 16, 2, 1, 2, -1, 0, -1, "", 0);
   // Seven columns by three rows: from the centre cell (11, 13) one step of
   // three columns and one row a side reaches the interior.
   const std::vector<Cell> topLefts = {{9, 9}};
-  EXPECT_EQ(appearances(m.platform.frames, 201, 1, 2), topLefts);
+  EXPECT_EQ(appearances(m.frames, 201, 1, 2), topLefts);
   const std::vector<Cell> bottomRights = {{13, 17}};
-  EXPECT_EQ(appearances(m.platform.frames, 188, 1, 2), bottomRights);
+  EXPECT_EQ(appearances(m.frames, 188, 1, 2), bottomRights);
 }
 
 TEST_F(PlayWindowTest, AnInsideOutInteriorEndsTheExplodeInsteadOfHanging) {
