@@ -21,7 +21,7 @@
 #include "host/screen_picture.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_mapping.h"
-#include "platform/sdl/pacer.h"
+#include "app/pacer.h"
 #include "platform/sdl/screen_snapshot.h"
 #include "platform/sdl/screen_view.h"
 #include "platform/sdl/screenshot.h"

@@ -1,4 +1,4 @@
-#include "platform/sdl/pacer.h"
+#include "app/pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@ namespace {
 
 constexpr Nanos ms = kMillisecond;
 
-TEST(SdlPacer, SleepsUntilEmulatedTimeIsDue) {
+TEST(Pacer, SleepsUntilEmulatedTimeIsDue) {
   Pacer pacer(5000 * ms, 0);
   EXPECT_EQ(pacer.sleepBefore(5000 * ms, 100 * ms), 100 * ms);
   EXPECT_EQ(pacer.sleepBefore(5060 * ms, 100 * ms), 40 * ms);
   EXPECT_EQ(pacer.sleepBefore(5100 * ms, 100 * ms), 0);
 }
 
-TEST(SdlPacer, CatchesUpASmallBacklog) {
+TEST(Pacer, CatchesUpASmallBacklog) {
   Pacer pacer(0, 0);
   // 200 ms behind: no sleep, and the next frames run without sleeping until
   // the game has caught up with the wall clock.
@@ -23,7 +23,7 @@ TEST(SdlPacer, CatchesUpASmallBacklog) {
   EXPECT_EQ(pacer.sleepBefore(320 * ms, 330 * ms), 10 * ms);
 }
 
-TEST(SdlPacer, DropsABacklogOfMoreThanAQuarterSecond) {
+TEST(Pacer, DropsABacklogOfMoreThanAQuarterSecond) {
   Pacer pacer(0, 0);
   // A stall of two seconds: the mapping starts again from now.
   EXPECT_EQ(pacer.sleepBefore(2100 * ms, 100 * ms), 0);
@@ -35,7 +35,7 @@ TEST(SdlPacer, DropsABacklogOfMoreThanAQuarterSecond) {
   EXPECT_EQ(edge.wallFor(100 * ms), 100 * ms);
 }
 
-TEST(SdlPacer, WaitingForAKeyFollowsTheWallClock) {
+TEST(Pacer, WaitingForAKeyFollowsTheWallClock) {
   Pacer pacer(1000 * ms, 40 * ms);
   EXPECT_EQ(pacer.follow(1100 * ms, 40 * ms, 100 * ms), 140 * ms);
   EXPECT_EQ(pacer.follow(1150 * ms, 140 * ms, 100 * ms), 190 * ms);
@@ -43,7 +43,7 @@ TEST(SdlPacer, WaitingForAKeyFollowsTheWallClock) {
   EXPECT_EQ(pacer.follow(1160 * ms, 500 * ms, 100 * ms), 500 * ms);
 }
 
-TEST(SdlPacer, AStallWhileWaitingForAKeyDoesNotMoveEmulatedTime) {
+TEST(Pacer, AStallWhileWaitingForAKeyDoesNotMoveEmulatedTime) {
   Pacer pacer(0, 0);
   // Asked to sleep 100 ms, woken ten seconds later: a suspended machine.
   EXPECT_EQ(pacer.follow(10 * kSecond, 0, 100 * ms), 0);

@@ -5,7 +5,7 @@
 namespace quib {
 
 // Keeps emulated time in step with the wall clock (both in ns): emulated time
-// t is due at wall time wallAnchor + (t - emulatedAnchor). When the window falls
+// t is due at wall time wallAnchor + (t - emulatedAnchor). When the front end falls
 // too far behind (a stall, a suspended machine, a debugger) the backlog is
 // dropped and the mapping starts again from now, so the game neither races
 // through the missed frames nor jumps its own clock.

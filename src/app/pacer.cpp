@@ -1,4 +1,4 @@
-#include "platform/sdl/pacer.h"
+#include "app/pacer.h"
 
 namespace quib {
 
