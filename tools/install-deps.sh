@@ -18,3 +18,5 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+# The browser build and its tests.
+bash "$(dirname "$0")/web-deps.sh"

@@ -1,6 +1,9 @@
 #include "support/test_machine.h"
 
-#include <unistd.h>
+#include <stdlib.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace quib::testing {
 
@@ -34,13 +37,12 @@ TestMachine::~TestMachine() {
   std::filesystem::remove_all(directory, ignored);
 }
 
+// Made by mkdtemp, so that test programs running side by side never share
+// one (under node every program has the same process id).
 std::filesystem::path TestMachine::freshDirectory() {
-  static int counter = 0;
-  auto dir = std::filesystem::temp_directory_path() /
-             ("quibroll-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  std::string pattern = (std::filesystem::temp_directory_path() / "quibroll-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test folder in " + pattern);
+  return pattern;
 }
 
 }  // namespace quib::testing

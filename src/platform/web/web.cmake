@@ -1,0 +1,66 @@
+# The browser build, by Debian's emscripten (cmake --preset web; tools/web.sh
+# does it all). The core is the same as everywhere; this adds the browser's
+# platform, the page, and the core's unit tests run by node.
+#
+# The game's blocking waits run unchanged under ASYNCIFY: the platform sleeps
+# with emscripten_sleep and the browser goes on meanwhile. A pthread worker
+# would need cross-origin isolation headers that a plain static host cannot
+# give. The game ends a run by throwing, hence -fexceptions (set by the preset
+# for every file).
+option(QUIBROLL_WEB_PAGE "Build the page" ON)
+set(QUIBROLL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "The folder of the built page")
+
+if(QUIBROLL_WEB_PAGE)
+  file(MAKE_DIRECTORY ${QUIBROLL_LAYER_ROOT}/quibroll_web/platform)
+  quibroll_layer(quibroll_web platform/web LINKS quibroll_app SOURCES
+    src/platform/web/web_platform.cpp src/platform/web/web_page.cpp)
+
+  add_executable(quibroll_page src/platform/web/web_main.cpp)
+  target_link_libraries(quibroll_page PRIVATE quibroll_web)
+  set(QUIBROLL_WEB_EXPORTS _main,_quibroll_key_effect,_malloc,_free)
+  target_link_options(quibroll_page PRIVATE
+    -sASYNCIFY -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB
+    -sEXPORTED_FUNCTIONS=${QUIBROLL_WEB_EXPORTS}
+    -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,addRunDependency,removeRunDependency
+    -sEXIT_RUNTIME=1 -lidbfs.js)
+  set_target_properties(quibroll_page PROPERTIES
+    OUTPUT_NAME quibroll SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUIBROLL_WEB_SITE})
+
+  # The page itself is plain files, copied beside the program.
+  set(QUIBROLL_PAGE_FILES index.html page.css page.js)
+  set(copied "")
+  foreach(file IN LISTS QUIBROLL_PAGE_FILES)
+    add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${QUIBROLL_WEB_SITE}/${file}
+      DEPENDS ${CMAKE_SOURCE_DIR}/web/${file})
+    list(APPEND copied ${QUIBROLL_WEB_SITE}/${file})
+  endforeach()
+  add_custom_target(quibroll_page_files ALL DEPENDS ${copied})
+endif()
+
+# The core's unit tests under node, on the real file system. The suites of
+# the platforms are left out: they start the program as a child process and
+# send it signals, which node cannot.
+include(CTest)
+if(BUILD_TESTING)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+  function(quibroll_node_tests name folder)
+    cmake_parse_arguments(SUITE "" "" "LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${SUITE_LINKS} gtest_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/${folder})
+    target_compile_definitions(${name} PRIVATE QUIBROLL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_link_options(${name} PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "unit;node")
+  endfunction()
+  quibroll_node_tests(quibroll_host_node_tests host LINKS quibroll_host)
+  quibroll_node_tests(quibroll_widgets_node_tests widgets LINKS quibroll_widgets)
+  quibroll_node_tests(quibroll_mazes_node_tests mazes LINKS quibroll_mazes)
+  quibroll_node_tests(quibroll_menus_node_tests menus LINKS quibroll_menus)
+  quibroll_node_tests(quibroll_scores_node_tests scores LINKS quibroll_scores)
+  quibroll_node_tests(quibroll_play_node_tests play LINKS quibroll_play)
+  quibroll_node_tests(quibroll_flow_node_tests flow LINKS quibroll_flow)
+  quibroll_node_tests(quibroll_app_node_tests app LINKS quibroll_app)
+endif()

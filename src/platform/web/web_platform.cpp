@@ -1,0 +1,194 @@
+// The browser tab: pacing by giving the browser its turn, keys from the page,
+// the picture on its canvas, recording and replaying.
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/pacer.h"
+#include "app/script_player.h"
+#include "app/session_recorder.h"
+#include "host/pc.h"
+#include "host/screen_picture.h"
+#include "platform/web/web_page.h"
+
+namespace quib {
+
+namespace {
+
+// A browser's timers cannot be trusted below a few milliseconds (chained
+// timeouts are held to 4 ms), so the game runs ahead of the wall clock by up
+// to this much and then sleeps it off in one go.
+constexpr Nanos kShortestSleep = 4 * kMillisecond;
+// However far behind the game is, the page gets its turn this often, to paint
+// and to take keys.
+constexpr Nanos kLongestRun = 50 * kMillisecond;
+// While the game waits for a key, or stands still, it looks again this often.
+constexpr Nanos kKeyWaitSlice = 20 * kMillisecond;
+// The canvas is drawn at most this often (a display's refresh).
+constexpr Nanos kRefresh = kSecond / 60;
+// Stepped, a held game looks for a new limit this often.
+constexpr int kHeldSliceMs = 2;
+
+void sleepFor(Nanos length) { emscripten_sleep(static_cast<unsigned>(std::max<Nanos>(0, length / kMillisecond))); }
+
+}  // namespace
+
+struct WebPlatform::Impl {
+  explicit Impl(PageOptions options) : pacer(page::wallNow(), 0) {
+    if (options.recordTo) recorder.emplace(*options.recordTo, options.startOfDay);
+    if (options.replay) player.emplace(std::move(*options.replay), PictureWriter{});
+  }
+
+  void sync(Pc& pc);
+  void waitForKey(Pc& pc);
+  void holdAtLimit(Pc& pc);
+  void yieldFor(Pc& pc, Nanos length);
+  void service(Pc& pc, Nanos wall);
+  void standStill(Pc& pc);
+  void present(const Pc& pc);
+  void deliver(Pc& pc, KeyPress key);
+  void runScript(Pc& pc);
+
+  Pacer pacer;
+  std::optional<SessionRecorder> recorder;
+  std::optional<ScriptPlayer> player;
+  Nanos lastTurn = 0;  // when the browser last had its turn
+  Nanos lastPresent = INT64_MIN / 2;
+  std::vector<std::uint8_t> shown;  // the RGBA picture on the canvas
+  std::vector<std::uint8_t> drawn;
+};
+
+void WebPlatform::Impl::sync(Pc& pc) {
+  runScript(pc);
+  const Nanos target = pc.now();
+  if (const std::optional<Nanos> limit = page::steppedLimit()) {
+    if (target >= *limit) holdAtLimit(pc);
+    return;
+  }
+  const Nanos wall = page::wallNow();
+  const Nanos sleep = pacer.sleepBefore(wall, target);
+  if (sleep >= kShortestSleep) {
+    service(pc, wall);
+    yieldFor(pc, sleep);
+  } else if (wall - lastTurn >= kLongestRun) {
+    service(pc, wall);
+    yieldFor(pc, 0);
+  }
+}
+
+void WebPlatform::Impl::waitForKey(Pc& pc) {
+  Nanos slept = 0;
+  for (;;) {
+    const Nanos wall = page::wallNow();
+    const std::optional<Nanos> limit = page::steppedLimit();
+    // Stepped, a key given while the game was held came at the held moment.
+    if (limit) service(pc, wall);
+    if (!pc.keyBuffer().empty()) return;
+    Nanos reached = limit ? std::max(*limit, pc.now()) : pacer.follow(wall, pc.now(), slept);
+    // A replayed key comes at its own time, not a little after it.
+    const std::optional<Nanos> next = player ? player->nextCommandTime() : std::nullopt;
+    if (next && *next > pc.now()) reached = std::min(reached, *next);
+    pc.advanceTo(reached);
+    runScript(pc);
+    service(pc, wall);
+    if (!pc.keyBuffer().empty()) return;
+    if (limit) page::reportHeld(pc.now());
+
+    Nanos wait = limit ? kHeldSliceMs * kMillisecond : kKeyWaitSlice;
+    if (next && !limit) wait = std::clamp<Nanos>(pacer.wallFor(*next) - wall, 0, wait);
+    yieldFor(pc, wait);
+    slept = wait;
+  }
+}
+
+// Stepped: the game stays at its first host call at or past the limit, the
+// picture shown and keys taken, until the test moves the limit on. A key
+// given meanwhile is stamped with this very moment, as a script's key is.
+void WebPlatform::Impl::holdAtLimit(Pc& pc) {
+  for (;;) {
+    // Keys first: those the test gave before it moved the limit belong here.
+    service(pc, page::wallNow());
+    const std::optional<Nanos> limit = page::steppedLimit();
+    if (!limit || pc.now() < *limit) return;
+    page::reportHeld(pc.now());
+    emscripten_sleep(kHeldSliceMs);
+  }
+}
+
+void WebPlatform::Impl::yieldFor(Pc& pc, Nanos length) {
+  sleepFor(length);
+  lastTurn = page::wallNow();
+  if (page::standStillNow()) standStill(pc);
+}
+
+void WebPlatform::Impl::service(Pc& pc, Nanos wall) {
+  while (const std::optional<KeyPress> key = page::nextKey()) deliver(pc, *key);
+  if (wall - lastPresent >= kRefresh || page::steppedLimit()) {
+    lastPresent = wall;
+    present(pc);
+  }
+}
+
+// The whole PC stands still, its clocks and its speaker too, while the page
+// is hidden; then it goes on as though no time had passed.
+void WebPlatform::Impl::standStill(Pc& pc) {
+  const Nanos stopped = page::wallNow();
+  page::holdSound(true);
+  while (page::standStillNow()) sleepFor(5 * kKeyWaitSlice);
+  page::holdSound(false);
+  pacer.anchor(page::wallNow(), pacer.emulatedAt(stopped));
+  lastTurn = page::wallNow();
+  present(pc);
+}
+
+void WebPlatform::Impl::present(const Pc& pc) {
+  const Picture picture = renderScreen(pc);
+  drawn.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
+  for (std::size_t pixel = 0; pixel * 3 < picture.rgb.size(); ++pixel) {
+    std::memcpy(&drawn[pixel * 4], &picture.rgb[pixel * 3], 3);
+    drawn[pixel * 4 + 3] = 0xFF;
+  }
+  if (drawn == shown) return;
+  page::show(drawn.data(), picture.width, picture.height);
+  shown.swap(drawn);
+}
+
+void WebPlatform::Impl::deliver(Pc& pc, KeyPress key) {
+  key.stamp = pc.now();
+  if (pc.keyBuffer().push(key) && recorder) recorder->record(key);
+}
+
+void WebPlatform::Impl::runScript(Pc& pc) {
+  if (!player) return;
+  KeyBuffer& buffer = pc.keyBuffer();
+  const int before = buffer.size();
+  player->runDue(pc);
+  if (!recorder || buffer.size() == before) return;
+  // The replayed keys reach the game as well and go into the recording; the
+  // buffer is read through and refilled in the same order.
+  std::vector<KeyPress> waiting;
+  while (const auto key = buffer.pop()) waiting.push_back(*key);
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    buffer.push(waiting[i]);
+    if (static_cast<int>(i) >= before) recorder->record(waiting[i]);
+  }
+}
+
+WebPlatform::WebPlatform(PageOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+WebPlatform::~WebPlatform() = default;
+
+void WebPlatform::sync(Pc& pc) { impl_->sync(pc); }
+
+void WebPlatform::waitForKey(Pc& pc) { impl_->waitForKey(pc); }
+
+void WebPlatform::tone(const Tone& tone) {
+  const Nanos delay = impl_->pacer.wallFor(tone.start) - page::wallNow();
+  page::tone(tone, std::max<Nanos>(0, delay));
+}
+
+}  // namespace quib

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/script.h"
+#include "host/platform.h"
+
+namespace quib {
+
+struct PageOptions {
+  Nanos startOfDay = 0;                           // ?clock=, or the wall clock
+  std::optional<std::filesystem::path> recordTo;  // the session's recording, for download
+  std::optional<Script> replay;                   // a script loaded to watch
+};
+
+// The game in a browser tab: the picture on the page's canvas, the speaker
+// through Web Audio, the keys from the page. Emulated time follows the wall
+// clock as in a window; the platform sleeps by giving the browser its turn.
+// In the tests' stepped mode emulated time stops at the moment the page
+// names until the test moves it on.
+class WebPlatform final : public Platform {
+ public:
+  explicit WebPlatform(PageOptions options);
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  void sync(Pc& pc) override;
+  void waitForKey(Pc& pc) override;
+  void tone(const Tone& tone) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quib

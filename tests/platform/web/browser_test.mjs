@@ -1,0 +1,340 @@
+// The page in a real Chromium (Debian's), driven by playwright-core, against
+// the native headless runner. Each scenario is one ctest test:
+//   screens       the canvas equals the native shots, pixel for pixel, at the
+//                 title, the instructions (the text screen), the special option
+//                 menu, play with steering keys and the quit dialog; the tones
+//                 asked for equal the native run's
+//   lost_key      the same with one steering key left out must fail to match
+//                 (the test can fail)
+//   touch         taps on the touch keys play the same game as the keys
+//   sound_policy  with sound allowed only after a gesture, nothing breaks
+//                 before the first key and tones sound after it
+//   files         a speed change survives a reload; a fresh profile has none
+// The page runs in its stepped mode (?step): emulated time stops at the
+// moment the test names, so that keys and pictures fall on exact moments.
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+// playwright-core lives in build/node (tools/web-deps.sh), found through NODE_PATH.
+const { chromium } = createRequire(import.meta.url)('playwright-core');
+
+const [scenario, ...rest] = process.argv.slice(2);
+const option = (name) => rest[rest.indexOf('--' + name) + 1];
+const site = option('site');
+const quibrollBinary = option('quibroll');
+const toneList = option('tone-list');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-browser-'));
+const second = 1e9;
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+  if (!ok) failures.push(what);
+}
+
+// ---- the steps: one list for the native script and for the browser ----
+
+// [seconds, 'key', script name, browser key] or [seconds, 'shot', name].
+const kCourse = [
+  [1, 'shot', 'title-banner'],
+  [5, 'shot', 'title-credit'],
+  [10.5, 'shot', 'instructions'],
+  [11, 'key', 'Down', 'ArrowDown'],
+  [11.5, 'shot', 'instructions-scrolled'],
+  [12, 'key', 'g', 'g'],
+  [13, 'shot', 'special-option-menu'],
+  [13.2, 'key', '1', '1'],
+  [14, 'key', 'Space', ' '],
+  [16, 'shot', 'hole-start'],
+  [19, 'key', 'f', 'f'],
+  [21, 'shot', 'pusher-right'],
+  [22, 'key', 'e', 'e'],
+  [23.5, 'shot', 'pusher-up'],
+  [24, 'key', 'q', 'q'],
+  [24.5, 'shot', 'quit-dialog'],
+  [25, 'key', 'Space', ' '],
+  [26, 'shot', 'after-dialog'],
+];
+const kEnd = 26.5;
+const kClock = '08:00:00';
+
+function nativeScript(steps, end) {
+  const lines = [`clock ${kClock}`];
+  for (const [at, kind, name] of steps) {
+    lines.push(`at ${at}`);
+    lines.push(kind === 'key' ? `key ${name}` : `shot ${path.join(work, name + '.png')}`);
+  }
+  lines.push(`at ${end}`, 'quit');
+  const file = path.join(work, 'course.txt');
+  fs.writeFileSync(file, lines.join('\n') + '\n');
+  return file;
+}
+
+function freshFolder(name) {
+  const folder = path.join(work, name);
+  fs.mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
+// ---- PNG files as the native runner writes them (8-bit RGB) ----
+
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let offset = 8, width = 0, height = 0;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${file}: not an 8-bit RGB PNG`);
+    }
+    if (type === 'IDAT') data.push(body);
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const left = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const up = y > 0 ? rgb[(y - 1) * stride + x] : 0;
+      const corner = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      if (filter === 2) predicted = up;
+      if (filter === 3) predicted = (left + up) >> 1;
+      if (filter === 4) {
+        const p = left + up - corner;
+        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+        predicted = a <= b && a <= c ? left : b <= c ? up : corner;
+      }
+      rgb[y * stride + x] = (line[x] + predicted) & 0xFF;
+    }
+  }
+  return { width, height, rgb };
+}
+
+// ---- the server and the browser ----
+
+async function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function serve() {
+  const port = await freePort();
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+                       { stdio: 'ignore' });
+  const address = `http://127.0.0.1:${port}/`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(address)).ok) return { server, address };
+    } catch { /* not yet listening */ }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error('the page server did not start');
+}
+
+async function launch(extraArguments = []) {
+  const args = ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', ...extraArguments];
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+}
+
+async function openPage(context, address, query) {
+  const page = await context.newPage();
+  page.on('pageerror', (error) => check(false, `no error on the page: ${error.message}`));
+  page.on('console', (message) => { if (message.type() === 'error') console.log('page:', message.text()); });
+  await page.goto(address + 'index.html' + query);
+  await page.waitForFunction(() => window.quibroll && (window.quibroll.frames > 0 || window.quibroll.heldAt >= 0));
+  return page;
+}
+
+// Moves the stepped page on to `seconds` of emulated time and waits until the
+// game is held there.
+async function stepTo(page, seconds) {
+  const nanos = Math.round(seconds * second);
+  await page.evaluate((t) => window.quibroll.stepTo(t), nanos);
+  await page.waitForFunction((t) => window.quibroll.heldAt >= t || window.quibroll.ended !== null, nanos,
+                             { timeout: 20000 });
+  const ended = await page.evaluate(() => window.quibroll.ended);
+  if (ended !== null) throw new Error(`the game ended before ${seconds} s: ${ended || 'normally'}`);
+}
+
+// The canvas against a native shot: every canvas pixel must be the colour of
+// the shot's pixel it shows (the canvas holds the picture at whole-number
+// factors). Returns the number of differing pixels and the first.
+async function compareCanvas(page, shot) {
+  return page.evaluate(({ width, height, rgb }) => {
+    const expected = Uint8Array.from(atob(rgb), (c) => c.charCodeAt(0));
+    const canvas = document.getElementById('screen');
+    if (canvas.width % width || canvas.height % height) {
+      return { differing: -1, first: `canvas ${canvas.width}x${canvas.height} for a ${width}x${height} picture` };
+    }
+    const [sx, sy] = [canvas.width / width, canvas.height / height];
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let differing = 0, first = null;
+    for (let y = 0; y < canvas.height; y++) {
+      for (let x = 0; x < canvas.width; x++) {
+        const at = (Math.floor(y / sy) * width + Math.floor(x / sx)) * 3;
+        const here = (y * canvas.width + x) * 4;
+        if (shown[here] !== expected[at] || shown[here + 1] !== expected[at + 1] || shown[here + 2] !== expected[at + 2]) {
+          if (differing++ === 0) first = `(${Math.floor(x / sx)}, ${Math.floor(y / sy)})`;
+        }
+      }
+    }
+    return { differing, first };
+  }, { width: shot.width, height: shot.height, rgb: shot.rgb.toString('base64') });
+}
+
+// Plays the steps in the stepped page; `act` gives each key (the keyboard,
+// a tap, or nothing for a lost key). Returns the shots that differ.
+async function playSteps(page, steps, act) {
+  const differing = [];
+  for (const [at, kind, name, browserKey] of steps) {
+    await stepTo(page, at);
+    if (kind === 'key') {
+      await act(page, name, browserKey, at);
+    } else {
+      const result = await compareCanvas(page, readPng(path.join(work, name + '.png')));
+      if (result.differing !== 0) differing.push(`${name} at ${at} s: ${result.differing} pixels, first at ${result.first}`);
+    }
+  }
+  return differing;
+}
+
+const pressKey = async (page, name, browserKey) => page.keyboard.press(browserKey);
+
+function runNative(script) {
+  execFileSync(quibrollBinary, ['--headless', '--script', script, '--data-dir', freshFolder('native-files')]);
+  const tones = execFileSync(toneList, [script, freshFolder('tone-files')], { encoding: 'utf8' });
+  return tones.trim().split('\n').filter(Boolean).map((line) => line.split(' ').map(Number));
+}
+
+// ---- the scenarios ----
+
+async function screens(browser, address) {
+  const nativeTones = runNative(nativeScript(kCourse, kEnd));
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  const differing = await playSteps(page, kCourse, pressKey);
+  check(differing.length === 0, `the canvas equals every native shot${differing.length ? ': ' + differing.join('; ') : ''}`);
+  await stepTo(page, kEnd);
+  const tones = await page.evaluate(() => window.quibroll.tones);
+  check(nativeTones.length > 10, `the native run asked for tones (${nativeTones.length})`);
+  check(JSON.stringify(tones) === JSON.stringify(nativeTones),
+        `the page asked for the native run's ${nativeTones.length} tones (it asked for ${tones.length})`);
+  const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+  const keys = recording.split('\n').filter((line) => line.includes('key ')).length;
+  check(keys === kCourse.filter((step) => step[1] === 'key').length, `the session's recording holds every key (${keys})`);
+  await context.close();
+}
+
+async function lostKey(browser, address) {
+  runNative(nativeScript(kCourse, kEnd));
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  const differing = await playSteps(page, kCourse, async (page, name, browserKey, at) => {
+    if (at !== 22) await page.keyboard.press(browserKey);
+  });
+  check(differing.some((text) => text.startsWith('pusher-up')),
+        `without the E at 22 s the pusher's picture differs (${differing.length} shots differ)`);
+  check(!differing.some((text) => /^(title|instructions|special|hole-start|pusher-right)/.test(text)),
+        'the pictures before the lost key still match');
+  await context.close();
+}
+
+async function touch(browser, address) {
+  runNative(nativeScript(kCourse, kEnd));
+  const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 800, height: 1100 } });
+  const page = await openPage(context, address, `?step&touch&clock=${kClock}`);
+  check(await page.isVisible('#pad'), 'the touch keys are shown');
+  const differing = await playSteps(page, kCourse, async (page, name, browserKey) => {
+    const button = { ArrowDown: 'ArrowDown', ' ': 'Space', 1: 'Digit1' }[browserKey] ?? 'Key' + browserKey.toUpperCase();
+    await page.tap(`#pad button[data-place="${button}"]`);
+  });
+  check(differing.length === 0, `taps play the same game as keys${differing.length ? ': ' + differing.join('; ') : ''}`);
+  await context.close();
+}
+
+async function soundPolicy(address) {
+  const browser = await launch(['--autoplay-policy=document-user-activation-required']);
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?clock=${kClock}`);
+  await page.waitForTimeout(1500);
+  const before = await page.evaluate(() => ({
+    frames: window.quibroll.frames, sound: window.quibroll.soundState(), ended: window.quibroll.ended,
+  }));
+  check(before.frames > 0 && before.ended === null, 'the title runs before any key');
+  check(before.sound === 'none', `no sound is started before a gesture (${before.sound})`);
+  await page.keyboard.press('Shift');
+  // The title's tone comes some nine seconds in.
+  await page.waitForFunction(() => window.quibroll.tonesPlayed() > 0, null, { timeout: 15000 }).catch(() => {});
+  const after = await page.evaluate(() => ({ sound: window.quibroll.soundState(), played: window.quibroll.tonesPlayed() }));
+  check(after.sound === 'running', `the sound runs after the first key (${after.sound})`);
+  check(after.played > 0, `tones are played after it (${after.played})`);
+  await browser.close();
+}
+
+async function files(browser, address) {
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  const steps = [[12, 'g'], [13.2, '1'], [14, ' '], [16, 'o'], [16.5, '1'], [17, '3'], [17.5, '5'], [18, '3']];
+  const kept = await page.evaluate(() => window.quibroll.filesKept);
+  for (const [at, key] of steps) {
+    await stepTo(page, at);
+    await page.keyboard.press(key);
+  }
+  await stepTo(page, 19);
+  const changed = await page.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
+  const fresh = await (async () => {
+    const other = await browser.newContext();
+    const otherPage = await openPage(other, address, `?step&clock=${kClock}`);
+    const speed = await otherPage.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
+    await other.close();
+    return speed;
+  })();
+  check(changed !== null && changed.trim() !== '2280', `the speed changed (${JSON.stringify(changed)})`);
+  await page.waitForFunction((before) => window.quibroll.filesKept > before, kept, { timeout: 5000 }).catch(() => {});
+  await page.reload();
+  await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
+  const reloaded = await page.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
+  check(reloaded === changed, `the speed survives a reload (${JSON.stringify(reloaded)})`);
+  check(fresh === null || fresh.trim() === '2280', `a fresh profile has the default speed (${JSON.stringify(fresh)})`);
+  await context.close();
+}
+
+// ---- the run ----
+
+const { server, address } = await serve();
+let browser = null;
+try {
+  if (scenario === 'sound_policy') {
+    await soundPolicy(address);
+  } else {
+    browser = await launch();
+    const run = { screens, lost_key: lostKey, touch, files }[scenario];
+    if (!run) throw new Error(`no scenario ${scenario}`);
+    await run(browser, address);
+  }
+} catch (error) {
+  check(false, `the scenario ran to its end: ${error.stack || error}`);
+} finally {
+  if (browser) await browser.close();
+  server.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+process.exit(failures.length ? 1 : 0);

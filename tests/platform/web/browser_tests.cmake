@@ -1,0 +1,24 @@
+# The browser tests: the page built by emscripten, served from 127.0.0.1 and
+# played in Debian's chromium through playwright-core, against the native
+# headless runner at the same emulated moments. Label browser.
+add_executable(quibroll_tone_list tests/platform/web/tone_list.cpp)
+target_link_libraries(quibroll_tone_list PRIVATE quibroll_headless)
+
+add_test(NAME browser_page_build COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/web/build_page.sh ${CMAKE_SOURCE_DIR} page)
+set_tests_properties(browser_page_build PROPERTIES
+  TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_SETUP browser_page)
+
+set(QUIBROLL_BROWSER_SCENARIOS screens lost_key touch sound_policy files)
+foreach(scenario IN LISTS QUIBROLL_BROWSER_SCENARIOS)
+  add_test(NAME browser_${scenario}
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs ${scenario}
+      --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
+      --tone-list $<TARGET_FILE:quibroll_tone_list>)
+  set_tests_properties(browser_${scenario} PROPERTIES
+    TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
+    ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+endforeach()
+
+# The core's unit tests, built by emscripten and run by node.
+add_test(NAME node_unit_tests COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/web/build_page.sh ${CMAKE_SOURCE_DIR} node)
+set_tests_properties(node_unit_tests PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77 LABELS node)

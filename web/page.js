@@ -1,0 +1,353 @@
+// The page around the game: the canvas and its frame, the keys and the touch
+// keys, the sound, the files kept in IndexedDB, and the controls of the bar.
+// The game itself (quibroll.js and quibroll.wasm) calls QuibRollPage.
+'use strict';
+
+const address = new URLSearchParams(location.search);
+const canvas = document.getElementById('screen');
+const frame = document.getElementById('frame');
+const picture = document.createElement('canvas');  // the PC's picture, one pixel a pixel
+const settings = {
+  get(name, fallback) { try { return localStorage.getItem('quibroll-' + name) ?? fallback; } catch { return fallback; } },
+  set(name, value) { try { localStorage.setItem('quibroll-' + name, String(value)); } catch { /* private mode */ } },
+};
+
+// What the tests look at: the tones asked for, the moment the game is held at
+// in stepped mode, the first frame's time.
+const quibroll = {
+  tones: [],
+  frames: 0,
+  firstFrameAt: null,
+  limit: address.has('step') ? 0 : -1,
+  heldAt: -1,
+  ended: null,
+  filesKept: 0,
+  stepTo(nanos) { this.limit = nanos; },
+  readFile(name) {
+    try { return FS.readFile('/data/' + name, { encoding: 'utf8' }); } catch { return null; }
+  },
+};
+window.quibroll = quibroll;
+
+// ---- the frame and the canvas ----
+
+function layOut() {
+  const width = picture.width || 320;
+  const height = picture.height || 200;
+  const full = document.fullscreenElement === frame;
+  const room = full ? [innerWidth, innerHeight] : [Math.min(innerWidth - 16, 1280), Math.max(240, innerHeight - 140)];
+  const frameWidth = Math.max(320, Math.floor(Math.min(room[0], room[1] * 4 / 3)));
+  const frameHeight = Math.floor(frameWidth * 3 / 4);
+  frame.style.width = frameWidth + 'px';
+  frame.style.height = frameHeight + 'px';
+  const ratio = devicePixelRatio || 1;
+  const mode = scaling.value;
+  let scaleX = 1, scaleY = 1, cssWidth = frameWidth, cssHeight = frameHeight;
+  if (mode === 'sharp') {
+    // Whole-number scaling up on the canvas, the browser's smooth scaling
+    // down to the frame: no pixel is blurred over more than one screen pixel.
+    scaleX = Math.max(1, Math.ceil(frameWidth * ratio / width));
+    scaleY = Math.max(1, Math.ceil(frameHeight * ratio / height));
+  } else if (mode === 'integer') {
+    // Every pixel a block of whole screen pixels, as wide as fits, the rows
+    // nearest the 4:3 shape, letter-boxed.
+    const rowsPerColumn = (width * 3 / 4) / height;
+    let blockX = Math.floor(frameWidth * ratio / width);
+    while (blockX > 1 && Math.round(blockX * rowsPerColumn) * height > frameHeight * ratio) blockX--;
+    if (blockX >= 1) {
+      cssWidth = blockX * width / ratio;
+      cssHeight = Math.max(1, Math.round(blockX * rowsPerColumn)) * height / ratio;
+    }
+  }
+  canvas.classList.toggle('blocky', mode !== 'sharp');
+  if (canvas.width !== width * scaleX || canvas.height !== height * scaleY) {
+    canvas.width = width * scaleX;
+    canvas.height = height * scaleY;
+  }
+  canvas.style.width = cssWidth + 'px';
+  canvas.style.height = cssHeight + 'px';
+  paint();
+}
+
+function paint() {
+  if (!picture.width) return;
+  const context = canvas.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+}
+
+const scaling = document.getElementById('scaling');
+scaling.value = address.get('scaling') ?? settings.get('scaling', 'sharp');
+scaling.addEventListener('change', () => { settings.set('scaling', scaling.value); layOut(); scaling.blur(); });
+addEventListener('resize', layOut);
+document.addEventListener('fullscreenchange', layOut);
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else frame.requestFullscreen?.().catch(() => {});
+}
+
+function saveScreenshot() {
+  if (!picture.width) return;
+  const now = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  const name = `quibroll-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+               `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}.png`;
+  picture.toBlob((blob) => { if (blob) download(blob, name); }, 'image/png');
+}
+
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// ---- the sound: a square wave, its gate opened and closed over a millisecond ----
+
+let audio = null;
+const mute = document.getElementById('mute');
+const volume = document.getElementById('volume');
+mute.checked = settings.get('mute', 'false') === 'true';
+volume.value = settings.get('volume', '100');
+
+function loudness() { return mute.checked ? 0 : Number(volume.value) / 100 * 0.25; }
+
+// A browser lets a page sound only after a key, a click or a touch.
+function startSound() {
+  if (audio) {
+    if (audio.context.state === 'suspended' && !audio.held) audio.context.resume();
+    return;
+  }
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return;
+  const context = new Context();
+  const oscillator = context.createOscillator();
+  oscillator.type = 'square';
+  const gate = context.createGain();
+  gate.gain.value = 0;
+  const level = context.createGain();
+  level.gain.value = loudness();
+  oscillator.connect(gate).connect(level).connect(context.destination);
+  oscillator.start();
+  audio = { context, oscillator, gate, level, until: 0, held: false, played: 0 };
+}
+quibroll.soundState = () => (audio ? audio.context.state : 'none');
+quibroll.tonesPlayed = () => (audio ? audio.played : 0);
+
+for (const control of [mute, volume]) {
+  control.addEventListener('input', () => {
+    settings.set('mute', mute.checked);
+    settings.set('volume', volume.value);
+    if (audio) audio.level.gain.setTargetAtTime(loudness(), audio.context.currentTime, 0.01);
+  });
+  control.addEventListener('change', () => control.blur());
+}
+
+const kRamp = 0.001;
+function playTone(hertz, delay, length) {
+  if (!audio || audio.context.state !== 'running' || hertz <= 0 || length <= 0) return;
+  const gain = audio.gate.gain;
+  const start = audio.context.currentTime + delay;
+  const end = start + length;
+  gain.cancelScheduledValues(start);
+  audio.oscillator.frequency.setValueAtTime(hertz, start);
+  if (audio.until >= start - kRamp) {
+    gain.setValueAtTime(1, start);  // straight on from the tone before
+  } else {
+    gain.setValueAtTime(0, start);
+    gain.linearRampToValueAtTime(1, start + Math.min(kRamp, length / 2));
+  }
+  gain.setValueAtTime(1, Math.max(start, end - kRamp));
+  gain.linearRampToValueAtTime(0, end);
+  audio.until = end;
+  audio.played++;
+}
+
+// ---- the keys ----
+
+let keyPlace = 0, keyMeaning = 0;
+const pcKeys = [];
+const kKinds = ['none', 'pc', 'fullscreen', 'screenshot'];
+
+function keyEffect(place, meaning, modifiers) {
+  if (typeof Module._quibroll_key_effect !== 'function' || !Module.calledRun) return { kind: 'none' };
+  if (!keyPlace) { keyPlace = Module._malloc(64); keyMeaning = Module._malloc(64); }
+  stringToUTF8(place, keyPlace, 64);
+  stringToUTF8(meaning, keyMeaning, 64);
+  const effect = Module._quibroll_key_effect(keyPlace, keyMeaning, modifiers);
+  return { kind: kKinds[effect >> 16], code: (effect >> 8) & 0xFF, scan: effect & 0xFF };
+}
+
+function press(place, meaning, modifiers, repeat) {
+  const effect = keyEffect(place, meaning, modifiers);
+  if (effect.kind === 'pc') pcKeys.push((effect.code << 8) | effect.scan);
+  if (effect.kind === 'fullscreen' && !repeat) toggleFullScreen();
+  if (effect.kind === 'screenshot' && !repeat) saveScreenshot();
+  return effect.kind !== 'none';
+}
+
+addEventListener('keydown', (event) => {
+  const target = event.target;
+  if (target instanceof HTMLInputElement && target.type !== 'checkbox') return;
+  if (target instanceof HTMLSelectElement) return;
+  startSound();
+  let meaning = event.key === 'Unidentified' || event.key === 'Dead' ? '' : event.key;
+  if (meaning.length === 1) meaning = meaning.toLowerCase();
+  const state = (name) => event.getModifierState?.(name) ?? false;
+  const modifiers = (event.shiftKey ? 1 : 0) | (state('CapsLock') ? 2 : 0) | (state('NumLock') ? 4 : 0) |
+                    (event.altKey ? 8 : 0) | (event.ctrlKey || event.metaKey || state('AltGraph') ? 16 : 0);
+  // A key the game or the page takes is kept from the browser (Backspace,
+  // Space, the arrows, F1 to F12, PgUp and PgDn); Ctrl chords stay the browser's.
+  if (press(event.code, meaning, modifiers, event.repeat)) event.preventDefault();
+});
+addEventListener('pointerdown', startSound);
+addEventListener('touchstart', startSound, { passive: true });
+
+// ---- the touch keys ----
+
+const pad = document.getElementById('pad');
+const letters = document.getElementById('letters');
+for (const letter of 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') {
+  const button = document.createElement('button');
+  button.dataset.place = 'Key' + letter;
+  button.dataset.meaning = letter.toLowerCase();
+  button.textContent = letter;
+  letters.append(button);
+}
+for (const [place, meaning, label] of [['Backspace', 'Backspace', '\u232b'], ['Enter', 'Enter', 'Enter']]) {
+  const button = document.createElement('button');
+  Object.assign(button.dataset, { place, meaning });
+  button.textContent = label;
+  letters.append(button);
+}
+pad.addEventListener('pointerdown', (event) => {
+  const button = event.target.closest('button');
+  if (!button) return;
+  event.preventDefault();
+  startSound();
+  if (button.id === 'letters-toggle') { letters.hidden = !letters.hidden; return; }
+  press(button.dataset.place, button.dataset.meaning, 0, false);
+});
+pad.addEventListener('contextmenu', (event) => event.preventDefault());
+function showPad(shown) { pad.hidden = !shown; settings.set('touch', shown); layOut(); }
+document.getElementById('touch').addEventListener('click', () => showPad(pad.hidden));
+if (address.has('touch') || settings.get('touch', null) === 'true' ||
+    (settings.get('touch', null) === null && matchMedia('(pointer: coarse)').matches)) {
+  pad.hidden = false;
+}
+
+// ---- the bar ----
+
+const standStill = document.getElementById('standstill');
+standStill.checked = settings.get('standstill', 'false') === 'true';
+standStill.addEventListener('change', () => settings.set('standstill', standStill.checked));
+document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
+document.getElementById('screenshot').addEventListener('click', saveScreenshot);
+document.getElementById('record').addEventListener('click', () => {
+  let text = null;
+  try { text = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }); } catch { /* nothing played yet */ }
+  if (text) download(new Blob([text], { type: 'text/plain' }), 'quibroll-session.txt');
+});
+document.getElementById('watch').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  if (!file) return;
+  sessionStorage.setItem('quibroll-watch', await file.text());
+  const next = new URLSearchParams(address);
+  next.set('watch', '1');
+  next.delete('clock');  // the script names its own
+  location.search = next.toString();
+});
+
+// ---- the game's files, kept in IndexedDB at /data ----
+
+let keeping = false, keepAgain = false, keepTimer = 0;
+function keepFiles() {
+  clearTimeout(keepTimer);
+  keepTimer = setTimeout(() => {
+    if (keeping) { keepAgain = true; return; }
+    keeping = true;
+    FS.syncfs(false, (error) => {
+      keeping = false;
+      if (error) console.warn('quibroll: the files could not be kept', error);
+      else quibroll.filesKept++;
+      if (keepAgain) { keepAgain = false; keepFiles(); }
+    });
+  }, 50);
+}
+
+function mountFiles() {
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  // Every file is written beside itself and renamed over the old one, and
+  // two are deleted rather than written: those two calls say the files changed.
+  for (const name of ['rename', 'unlink']) {
+    const original = FS[name];
+    FS[name] = function (...args) {
+      const result = original.apply(this, args);
+      if (String(args[0]).startsWith('/data/')) keepFiles();
+      return result;
+    };
+  }
+  addRunDependency('quibroll-files');
+  FS.syncfs(true, (error) => {
+    if (error) console.warn('quibroll: the kept files could not be read', error);
+    removeRunDependency('quibroll-files');
+  });
+  const watched = address.has('watch') ? sessionStorage.getItem('quibroll-watch') : null;
+  if (watched !== null) {
+    FS.writeFile('/tmp/watch.txt', watched);
+    Module.arguments.push('--script', '/tmp/watch.txt');
+  }
+}
+addEventListener('pagehide', () => { if (typeof FS !== 'undefined' && FS.syncfs) FS.syncfs(false, () => {}); });
+
+// ---- the page's side of the game's calls ----
+
+const message = document.getElementById('message');
+function showEnd(text) {
+  quibroll.ended = text;
+  message.hidden = false;
+  message.classList.toggle('ended', text === '');
+  message.textContent = text === '' ? 'The game has ended. Reload the page to play again.' : text;
+}
+
+window.QuibRollPage = {
+  nextKey() { return pcKeys.length ? pcKeys.shift() : -1; },
+  show(rgba, width, height) {
+    if (picture.width !== width || picture.height !== height) {
+      picture.width = width;
+      picture.height = height;
+      layOut();
+    }
+    picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    paint();
+    quibroll.frames++;
+    if (quibroll.firstFrameAt === null) quibroll.firstFrameAt = performance.now();
+  },
+  tone(hertz, delay, length, startNs, lengthNs) {
+    quibroll.tones.push([hertz, startNs, lengthNs]);
+    if (quibroll.limit < 0) playTone(hertz, delay, length);
+  },
+  holdSound(held) {
+    if (!audio) return;
+    audio.held = held;
+    if (held) audio.context.suspend(); else audio.context.resume();
+  },
+  standStillNow() { return standStill.checked && document.hidden; },
+  steppedLimit() { return quibroll.limit; },
+  reportHeld(now) { quibroll.heldAt = now; },
+  showEnd,
+};
+
+const startArguments = ['--data-dir', '/data', '--record', '/tmp/session.txt'];
+if (address.get('clock') && !address.has('watch')) startArguments.push('--clock', address.get('clock'));
+var Module = {
+  arguments: startArguments,
+  preRun: [mountFiles],
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  onAbort: (what) => showEnd('quibroll: the game stopped: ' + what),
+};
+layOut();
