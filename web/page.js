@@ -20,6 +20,8 @@ const quibroll = {
   firstFrameAt: null,
   limit: address.has('step') ? 0 : -1,
   heldAt: -1,
+  emulated: 0,  // emulated ns at the platform's last look, and when (ms)
+  emulatedSeenAt: 0,
   ended: null,
   filesKept: 0,
   stepTo(nanos) { this.limit = nanos; },
@@ -338,6 +340,7 @@ window.QuibRollPage = {
   standStillNow() { return standStill.checked && document.hidden; },
   steppedLimit() { return quibroll.limit; },
   reportHeld(now) { quibroll.heldAt = now; },
+  reportTime(now) { quibroll.emulated = now; quibroll.emulatedSeenAt = performance.now(); },
   showEnd,
 };
 

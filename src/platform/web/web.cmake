@@ -5,7 +5,9 @@
 # The game's blocking waits run unchanged under ASYNCIFY: the platform sleeps
 # with emscripten_sleep and the browser goes on meanwhile. A pthread worker
 # would need cross-origin isolation headers that a plain static host cannot
-# give. The game ends a run by throwing, hence -fexceptions (set by the preset
+# give. ASYNCIFY doubles the program's size, so the page is built for size
+# (the web preset's MinSizeRel): the game needs a tiny part of the processor's
+# time. The game ends a run by throwing, hence -fexceptions (set by the preset
 # for every file).
 option(QUIBROLL_WEB_PAGE "Build the page" ON)
 set(QUIBROLL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "The folder of the built page")
@@ -36,6 +38,20 @@ if(QUIBROLL_WEB_PAGE)
     list(APPEND copied ${QUIBROLL_WEB_SITE}/${file})
   endforeach()
   add_custom_target(quibroll_page_files ALL DEPENDS ${copied})
+endif()
+
+# The headless runner under node, on the real file system: the same program
+# as the native one, its shots written without libpng. It has no ASYNCIFY
+# (which breaks the real file system in this emscripten) and needs none.
+if(BUILD_TESTING)
+  add_library(quibroll_stored_png STATIC src/platform/web/stored_png_file.cpp)
+  target_link_libraries(quibroll_stored_png PUBLIC quibroll_app)
+  file(MAKE_DIRECTORY ${QUIBROLL_LAYER_ROOT}/quibroll_headless/platform)
+  quibroll_layer(quibroll_headless platform/headless LINKS quibroll_stored_png SOURCES
+    src/platform/headless/headless_platform.cpp src/platform/headless/wav_file.cpp)
+  add_executable(quibroll src/main.cpp)
+  target_link_libraries(quibroll PRIVATE quibroll_headless)
+  target_link_options(quibroll PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 endif()
 
 # The core's unit tests under node, on the real file system. The suites of

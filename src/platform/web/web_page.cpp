@@ -24,6 +24,7 @@ EM_JS(void, quibroll_hold_sound, (int held), { QuibRollPage.holdSound(held !== 0
 EM_JS(int, quibroll_stand_still, (), { return QuibRollPage.standStillNow() ? 1 : 0; });
 EM_JS(double, quibroll_stepped_limit, (), { return QuibRollPage.steppedLimit(); });
 EM_JS(void, quibroll_report_held, (double now), { QuibRollPage.reportHeld(now); });
+EM_JS(void, quibroll_report_time, (double now), { QuibRollPage.reportTime(now); });
 EM_JS(void, quibroll_show_end, (const char* message), { QuibRollPage.showEnd(UTF8ToString(message)); });
 // clang-format on
 
@@ -61,6 +62,8 @@ std::optional<Nanos> steppedLimit() {
 }
 
 void reportHeld(Nanos now) { quibroll_report_held(static_cast<double>(now)); }
+
+void reportTime(Nanos now) { quibroll_report_time(static_cast<double>(now)); }
 
 void showEnd(const std::string& message) { quibroll_show_end(message.c_str()); }
 

@@ -35,6 +35,9 @@ bool standStillNow();
 std::optional<Nanos> steppedLimit();
 void reportHeld(Nanos now);
 
+// Where emulated time stands, for the page's figures.
+void reportTime(Nanos now);
+
 // The run is over: with a message in plain words, or normally.
 void showEnd(const std::string& message);
 

@@ -126,6 +126,7 @@ void WebPlatform::Impl::yieldFor(Pc& pc, Nanos length) {
 }
 
 void WebPlatform::Impl::service(Pc& pc, Nanos wall) {
+  page::reportTime(pc.now());
   while (const std::optional<KeyPress> key = page::nextKey()) deliver(pc, *key);
   if (wall - lastPresent >= kRefresh || page::steppedLimit()) {
     lastPresent = wall;
