@@ -23,7 +23,8 @@ const quibroll = {
   emulated: 0,  // emulated ns at the platform's last look, and when (ms)
   emulatedSeenAt: 0,
   ended: null,
-  filesKept: 0,
+  fileChanges: 0,  // writes and deletions in the data folder
+  filesKept: 0,  // how many of them are in IndexedDB
   stepTo(nanos) { this.limit = nanos; },
   readFile(name) {
     try { return FS.readFile('/data/' + name, { encoding: 'utf8' }); } catch { return null; }
@@ -264,19 +265,23 @@ document.getElementById('watch').addEventListener('change', async (event) => {
 
 // ---- the game's files, kept in IndexedDB at /data ----
 
-let keeping = false, keepAgain = false, keepTimer = 0;
+// Changes are counted; a save keeps those counted when it began.
+let keeping = false, keepTimer = 0;
 function keepFiles() {
+  quibroll.fileChanges++;
   clearTimeout(keepTimer);
-  keepTimer = setTimeout(() => {
-    if (keeping) { keepAgain = true; return; }
-    keeping = true;
-    FS.syncfs(false, (error) => {
-      keeping = false;
-      if (error) console.warn('quibroll: the files could not be kept', error);
-      else quibroll.filesKept++;
-      if (keepAgain) { keepAgain = false; keepFiles(); }
-    });
-  }, 50);
+  keepTimer = setTimeout(saveFiles, 50);
+}
+function saveFiles() {
+  if (keeping) return;  // it saves again when done
+  keeping = true;
+  const changes = quibroll.fileChanges;
+  FS.syncfs(false, (error) => {
+    keeping = false;
+    if (error) console.warn('quibroll: the files could not be kept', error);
+    else quibroll.filesKept = changes;
+    if (quibroll.fileChanges !== changes) saveFiles();
+  });
 }
 
 function mountFiles() {

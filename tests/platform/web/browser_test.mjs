@@ -292,28 +292,49 @@ async function soundPolicy(address) {
 async function files(browser, address) {
   const context = await browser.newContext();
   const page = await openPage(context, address, `?step&clock=${kClock}`);
-  const steps = [[12, 'g'], [13.2, '1'], [14, ' '], [16, 'o'], [16.5, '1'], [17, '3'], [17.5, '5'], [18, '3']];
-  const kept = await page.evaluate(() => window.quibroll.filesKept);
-  for (const [at, key] of steps) {
-    await stepTo(page, at);
-    await page.keyboard.press(key);
-  }
-  await stepTo(page, 19);
+  const keep = async (steps) => {
+    const before = await page.evaluate(() => window.quibroll.fileChanges);
+    for (const [at, key] of steps) {
+      await stepTo(page, at);
+      await page.keyboard.press(key);
+    }
+    await stepTo(page, steps[steps.length - 1][0] + 0.5);
+    await page.waitForFunction((changes) => window.quibroll.fileChanges > changes &&
+                                 window.quibroll.filesKept === window.quibroll.fileChanges, before, { timeout: 5000 });
+  };
+  // A speed change (O, 1, 3 faster, 5 back, 3 to the game), then snow
+  // suppression on (O, 2, Y), which writes QUIBFLKR.DAT.
+  await keep([[12, 'g'], [13.2, '1'], [14, ' '], [16, 'o'], [16.5, '1'], [17, '3'], [17.5, '5'], [18, '3'],
+              [19, 'o'], [19.5, '2'], [20, 'y']]);
   const changed = await page.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
-  const fresh = await (async () => {
-    const other = await browser.newContext();
-    const otherPage = await openPage(other, address, `?step&clock=${kClock}`);
-    const speed = await otherPage.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
-    await other.close();
-    return speed;
-  })();
   check(changed !== null && changed.trim() !== '2280', `the speed changed (${JSON.stringify(changed)})`);
-  await page.waitForFunction((before) => window.quibroll.filesKept > before, kept, { timeout: 5000 }).catch(() => {});
+  check(await page.evaluate(() => window.quibroll.readFile('QUIBFLKR.DAT')) !== null, 'snow suppression is on');
+  // Snow suppression off deletes the file, and the deletion is kept too.
+  await keep([[21, 'o'], [22, '2'], [23, 'n']]);
+  check(await page.evaluate(() => window.quibroll.readFile('QUIBFLKR.DAT')) === null, 'snow suppression is off');
+
   await page.reload();
   await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
   const reloaded = await page.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
   check(reloaded === changed, `the speed survives a reload (${JSON.stringify(reloaded)})`);
+  check(await page.evaluate(() => window.quibroll.readFile('QUIBFLKR.DAT')) === null,
+        'the snow file deleted before the reload stays deleted');
+
+  const other = await browser.newContext();
+  const otherPage = await openPage(other, address, `?step&clock=${kClock}`);
+  const fresh = await otherPage.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
   check(fresh === null || fresh.trim() === '2280', `a fresh profile has the default speed (${JSON.stringify(fresh)})`);
+
+  // A file the game cannot use ends it with its message on the page.
+  await otherPage.evaluate(() => new Promise((resolve) => {
+    FS.writeFile('/data/QUIBSPED.DAT', 'fast\r\n');
+    FS.syncfs(false, resolve);
+  }));
+  await otherPage.goto(address + `index.html?clock=${kClock}`);
+  await otherPage.waitForFunction(() => window.quibroll && window.quibroll.ended !== null, null, { timeout: 10000 });
+  const shown = await otherPage.textContent('#message');
+  check(await otherPage.isVisible('#message') && shown.includes('QUIBSPED.DAT'), `a fatal error is shown on the page: "${shown}"`);
+  await other.close();
   await context.close();
 }
 
