@@ -80,11 +80,13 @@ try {
   server.kill();
 }
 
-// ---- node against native: the best of seven, node's own start taken off ----
+// ---- node against native: the best of eleven, each runner's own start taken off;
+// the course alone (about 0.1 s), and with its sound written (--wav, the tone
+// synthesis and the file: some seconds) ----
 const course = path.join(root, 'bench/expiring_course.script');
-function best(command, args) {
+function best(command, args, runs = 11) {
   let fastest = Infinity;
-  for (let i = 0; i < 7; i++) {
+  for (let i = 0; i < runs; i++) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-measure-'));
     const start = process.hrtime.bigint();
     execFileSync(command, [...args, '--data-dir', folder]);
@@ -101,3 +103,9 @@ const nodeStart = best('node', [...nodeRunner, '--version']);
 console.log(`the course headless: native ${native.toFixed(0)} ms (start ${nativeStart.toFixed(0)} ms), ` +
             `node ${inNode.toFixed(0)} ms (start ${nodeStart.toFixed(0)} ms): ` +
             `${((inNode - nodeStart) / (native - nativeStart)).toFixed(2)}x`);
+const wav = path.join(os.tmpdir(), 'quibroll-measure.wav');
+const nativeWav = best(path.join(root, 'build/default/quibroll'), ['--headless', '--script', course, '--wav', wav], 3);
+const nodeWav = best('node', [...nodeRunner, '--headless', '--script', course, '--wav', wav], 3);
+fs.rmSync(wav, { force: true });
+console.log(`with its sound: native ${nativeWav.toFixed(0)} ms, node ${nodeWav.toFixed(0)} ms: ` +
+            `${((nodeWav - nodeStart) / (nativeWav - nativeStart)).toFixed(2)}x`);
