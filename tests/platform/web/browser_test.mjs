@@ -6,10 +6,13 @@
 //                 asked for equal the native run's
 //   lost_key      the same with one steering key left out must fail to match
 //                 (the test can fail)
-//   touch         taps on the touch keys play the same game as the keys
+//   touch         taps on the touch keys play the same game as the keys, and
+//                 a whole course with its initials
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
-//   files         a speed change survives a reload; a fresh profile has none
+//   files         a speed change and a deletion survive a reload; a fresh
+//                 profile has neither; a damaged file's message is shown
+//   stand_still   asked to, the game stands still while the page is hidden
 // The page runs in its stepped mode (?step): emulated time stops at the
 // moment the test names, so that keys and pictures fall on exact moments.
 import { execFileSync, spawn } from 'node:child_process';
@@ -27,6 +30,8 @@ const option = (name) => rest[rest.indexOf('--' + name) + 1];
 const site = option('site');
 const quibrollBinary = option('quibroll');
 const toneList = option('tone-list');
+const sourceDir = path.resolve(site, '..', '..');
+const courseScript = path.join(sourceDir, 'bench/expiring_course.script');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-browser-'));
 const second = 1e9;
 
@@ -267,6 +272,33 @@ async function touch(browser, address) {
     await page.tap(`#pad button[data-place="${button}"]`);
   });
   check(differing.length === 0, `taps play the same game as keys${differing.length ? ': ' + differing.join('; ') : ''}`);
+
+  // A whole course by touch, initials and all: the course of the benchmarks,
+  // in which every hole runs out its eight minutes, its keys tapped.
+  const script = fs.readFileSync(courseScript, 'utf8');
+  const native = freshFolder('native-course');
+  execFileSync(quibrollBinary, ['--headless', '--script', courseScript, '--data-dir', native]);
+  const taps = [];
+  let at = 0;
+  for (const line of script.split('\n')) {
+    const [command, argument] = line.replace(/#.*/, '').trim().split(/\s+/);
+    if (command === 'at') at = Number(argument);
+    if (command === 'key') taps.push([at, argument === 'Space' ? 'Space' : /[0-9]/.test(argument) ? 'Digit' + argument : 'Key' + argument]);
+  }
+  const course = await context.newPage();
+  await course.goto(address + 'index.html?step&touch&clock=08:00:02');
+  await course.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
+  await course.tap('#letters-toggle');
+  for (const [seconds, place] of taps) {
+    await stepTo(course, seconds);
+    await course.tap(`#pad button[data-place="${place}"]`);
+  }
+  await course.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
+  await course.waitForFunction(() => window.quibroll.filesKept === window.quibroll.fileChanges);
+  const scores = await course.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+  const expected = fs.readFileSync(path.join(native, 'QUIBROLL.DAT'), 'latin1');
+  check(scores === expected && expected.startsWith('ABC,0:48:00, 6'),
+        `a whole course by touch leaves the native best scores (${JSON.stringify(scores?.split('\r\n')[0])})`);
   await context.close();
 }
 
@@ -338,6 +370,31 @@ async function files(browser, address) {
   await context.close();
 }
 
+async function standStill(browser, address) {
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?clock=${kClock}`);
+  await page.check('#standstill');
+  const emulated = () => page.evaluate(() => window.quibroll.emulated);
+  // Past the title's first wait, the credit line is typed a tick at a time.
+  await page.waitForFunction(() => window.quibroll.emulated > 2.2e9);
+  // The page is made to look hidden, as a tab in the background is.
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenForTest === true });
+    window.hiddenForTest = true;
+  });
+  await page.waitForTimeout(300);
+  const stopped = await emulated();
+  await page.waitForTimeout(1000);
+  const still = await emulated();
+  await page.evaluate(() => { window.hiddenForTest = false; });
+  await page.waitForTimeout(1000);
+  const resumed = await emulated();
+  check(still === stopped, `hidden, emulated time stands still (${stopped / 1e9} s, then ${still / 1e9} s)`);
+  check(resumed > still && resumed - still < 1.5e9,
+        `shown again, it goes on from where it stood (${(resumed - still) / 1e9} s in a second)`);
+  await context.close();
+}
+
 // ---- the run ----
 
 const { server, address } = await serve();
@@ -347,7 +404,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, files }[scenario];
+    const run = { screens, lost_key: lostKey, touch, files, stand_still: standStill }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
