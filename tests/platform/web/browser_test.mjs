@@ -3,7 +3,8 @@
 //   screens       the canvas equals the native shots, pixel for pixel, at the
 //                 title, the instructions (the text screen), the special option
 //                 menu, play with steering keys and the quit dialog; the tones
-//                 asked for equal the native run's
+//                 asked for equal the native run's; the session's recording,
+//                 loaded to watch, shows the same pictures
 //   lost_key      the same with one steering key left out must fail to match
 //                 (the test can fail)
 //   touch         taps on the touch keys play the same game as the keys, and
@@ -245,6 +246,13 @@ async function screens(browser, address) {
   const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
   const keys = recording.split('\n').filter((line) => line.includes('key ')).length;
   check(keys === kCourse.filter((step) => step[1] === 'key').length, `the session's recording holds every key (${keys})`);
+
+  // The recording loaded to watch plays the same pictures by itself.
+  await page.setInputFiles('#watch', { name: 'session.txt', mimeType: 'text/plain', buffer: Buffer.from(recording) });
+  await page.waitForURL(/watch=1/);
+  await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
+  const watched = await playSteps(page, kCourse.filter((step) => step[1] === 'shot'), pressKey);
+  check(watched.length === 0, `the recording watched shows every native shot${watched.length ? ': ' + watched.join('; ') : ''}`);
   await context.close();
 }
 
