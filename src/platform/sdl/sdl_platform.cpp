@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/pacer.h"
 #include "app/png_file.h"
 #include "app/script_player.h"
 #include "app/session_recorder.h"
@@ -21,7 +22,6 @@
 #include "host/screen_picture.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_mapping.h"
-#include "app/pacer.h"
 #include "platform/sdl/screen_snapshot.h"
 #include "platform/sdl/screen_view.h"
 #include "platform/sdl/screenshot.h"
