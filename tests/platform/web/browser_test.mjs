@@ -4,7 +4,8 @@
 //                 title, the instructions (the text screen), the special option
 //                 menu, play with steering keys and the quit dialog; the tones
 //                 asked for equal the native run's; the session's recording,
-//                 loaded to watch, shows the same pictures
+//                 loaded to watch, shows the same pictures; F12 and the
+//                 screenshot button download the picture
 //   lost_key      the same with one steering key left out must fail to match
 //                 (the test can fail)
 //   touch         taps on the touch keys play the same game as the keys, and
@@ -246,6 +247,18 @@ async function screens(browser, address) {
   const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
   const keys = recording.split('\n').filter((line) => line.includes('key ')).length;
   check(keys === kCourse.filter((step) => step[1] === 'key').length, `the session's recording holds every key (${keys})`);
+
+  // F12 and the button download the picture as a PNG file of its own size.
+  for (const take of [() => page.keyboard.press('F12'), () => page.click('#screenshot')]) {
+    const [download] = await Promise.all([page.waitForEvent('download'), take()]);
+    const file = path.join(work, 'download.png');
+    await download.saveAs(file);
+    const bytes = fs.readFileSync(file);
+    const size = bytes.length > 24 && bytes.toString('latin1', 12, 16) === 'IHDR' ?
+      `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}` : 'not a PNG';
+    check(/^quibroll-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()) && size === '320x200',
+          `a screenshot downloads as ${download.suggestedFilename()}, ${size}`);
+  }
 
   // The recording loaded to watch plays the same pictures by itself.
   await page.setInputFiles('#watch', { name: 'session.txt', mimeType: 'text/plain', buffer: Buffer.from(recording) });
