@@ -206,6 +206,12 @@ addEventListener('keydown', (event) => {
   if (press(event.code, meaning, modifiers, event.repeat)) event.preventDefault();
 });
 addEventListener('pointerdown', startSound);
+// The keyboard stays with the game: a clicked button or box lets go of the
+// focus, so that Space or Enter does not press it again.
+addEventListener('click', (event) => {
+  const control = event.target.closest?.('button, input[type=checkbox]');
+  if (control) control.blur();
+});
 addEventListener('touchstart', startSound, { passive: true });
 
 // ---- the touch keys ----
