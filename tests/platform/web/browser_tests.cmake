@@ -1,6 +1,11 @@
 # The browser tests: the page built by emscripten, served from 127.0.0.1 and
 # played in Debian's chromium through playwright-core, against the native
-# headless runner at the same emulated moments. Label browser.
+# headless runner at the same emulated moments. Label browser. A sanitizer
+# build leaves them out: they test the page, which no sanitizer sees, and the
+# native runner only as their reference.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  return()
+endif()
 add_executable(quibroll_tone_list tests/platform/web/tone_list.cpp)
 target_link_libraries(quibroll_tone_list PRIVATE quibroll_headless)
 
