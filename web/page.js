@@ -259,6 +259,16 @@ document.getElementById('record').addEventListener('click', () => {
   try { text = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }); } catch { /* nothing played yet */ }
   if (text) download(new Blob([text], { type: 'text/plain' }), 'quibroll-session.txt');
 });
+if (address.has('watch')) {
+  // Watching a script: the way back to playing.
+  const back = document.createElement('a');
+  const playing = new URLSearchParams(address);
+  playing.delete('watch');
+  back.href = '?' + playing.toString();
+  back.className = 'button';
+  back.textContent = 'Stop watching';
+  document.getElementById('bar').append(back);
+}
 document.getElementById('watch').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   if (!file) return;
