@@ -64,3 +64,26 @@ write("script", "keys", b"clock 23:59:58\nwait 10s\nkey g\nwait 1s\nkey 1\nat 12
                         b"wait 18t\nkey F10\nwait 300ms\nkey PgDn\nshot a.png\ndump b.txt\nquit\n")
 write("script", "comments", b"# a comment\n\n   wait 2.5s   # and another\r\nkey Esc\n")
 write("script", "bad", b"wait 1.0000000001s\nat 5\nat 4\n")
+
+
+def forfeited_course(clock="08:00:00"):
+    """A six-hole course, each hole steered once and forfeited, as a recording."""
+    lines = ["# quibroll 1.0.0", f"clock {clock}", "file QUIBSPED.DAT 2032323830200d0a",
+             "file QUIBROLL.DAT absent", "at 12", "key G", "at 14", "key 1"]
+    t = 16.0
+    for hole in range(6):
+        for key, after in (("Space", 3), ("F", 2 + hole), ("N", 1), ("Y", 4)):
+            lines += [f"at {t:.1f}", f"key {key}"]
+            t += after
+        if hole < 5:
+            lines += [f"at {t:.1f}", "key Space"]
+            t += 2
+    lines += [f"at {t:.1f}", "key N", f"at {t + 2:.1f} 2", "key Space"]
+    return ("\n".join(lines) + "\n").encode()
+
+
+write("script", "recording", forfeited_course())
+write("recording", "forfeited", forfeited_course())
+write("recording", "truncated", forfeited_course()[:300])
+write("recording", "hostile", b"# quibroll 1.0.0\nfile TEMPQUIB.DAT 2031200d0a\nfile QUIBFLKR.DAT empty\n"
+                              b"at 12\nkey G\nshot ../x.png\ndump /tmp/quibroll-fuzz-dump\nat 14 3\nkey 2\nquit\n")

@@ -1,16 +1,24 @@
 // The command line, the choice of platform, and the one place where a run's
 // end or a fatal error becomes the exit status.
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/course_watch.h"
+#include "app/data_file_images.h"
+#include "app/recordings_folder.h"
+#include "app/scratch_folder.h"
 #include "app/script.h"
+#include "app/session_recorder.h"
 #include "app/stop_signals.h"
+#include "app/verification.h"
 #include "flow/quibroll.h"
 #include "host/errors.h"
 #include "host/pc.h"
@@ -63,11 +71,101 @@ std::filesystem::path dataDirectory(const CommandLine& options) {
   return folder;
 }
 
+// --verify: what a recording proves, as text or as one line of JSON.
+int verify(const CommandLine& options) {
+  VerifyLimits limits;
+  if (options.maxEmulatedSeconds) limits.longestEmulated = *options.maxEmulatedSeconds * kSecond;
+  const RecordingBytes read = readRecordingBytes(*options.verify, limits.largestRecording);
+  const Verification verification =
+      read.bytes ? verifyRecording(*read.bytes, limits) : invalidRecording(read.error, "");
+  const std::string shown = options.json ? verificationJson(verification) + "\n" : verificationText(verification);
+  std::fputs(shown.c_str(), stdout);
+  std::fflush(stdout);
+  return verificationExitStatus(verification);
+}
+
+#ifdef QUIBROLL_HAVE_SDL
+// What a window session starts from besides its options: a recording to
+// watch, or an unfinished course to resume.
+struct WindowStart {
+  std::optional<std::string> error;                  // the session cannot start
+  std::optional<std::filesystem::path> resumedFrom;  // the unfinished course's recording
+  std::vector<DataFileImage> layDown;                // the files a resumed course starts from
+  std::unique_ptr<ScratchFolder> scratch;            // --replay plays in a folder of its own
+};
+
+std::string emulatedText(Nanos t) {
+  const long long s = t / kSecond;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
+
+// --replay FILE: the recording is played in a scratch folder laid down from
+// it, with its shots and dumps left out, and the times of its holes found by
+// a replay headless first.
+WindowStart startReplay(const CommandLine& options, WindowOptions& window) {
+  WindowStart start;
+  const RecordingBytes read = readRecordingBytes(options.replay->string(), VerifyLimits{}.largestRecording);
+  if (!read.bytes) return WindowStart{read.error, {}, {}, {}};
+  ParsedScript parsed = parseScript(*read.bytes);
+  if (parsed.error) return WindowStart{scriptErrorText(*options.replay, *parsed.error), {}, {}, {}};
+  const Verification proof = verifyRecording(*read.bytes);
+  std::vector<std::string> refused;
+  Script script = withoutWrites(std::move(*parsed.script), refused);
+  for (const std::string& line : refused) printError("quibroll: the replay leaves out " + line);
+  window.startOfDay = script.clock.value_or(kHeadlessStartOfDay);
+  start.layDown = script.files;
+  window.replay = std::move(script);
+  window.playback = proof.holeStarts;
+  start.scratch = std::make_unique<ScratchFolder>("quibroll-replay");
+  return start;
+}
+
+// The course left unfinished when the window last closed, replayed to that
+// moment: its recording without its closing quit (and without any shot or
+// dump), from its own clock and files.
+WindowStart startResume(const CommandLine& options, const RecordingsFolder& recordings, WindowOptions& window) {
+  WindowStart start;
+  // The course goes on from its own clock, whatever --clock says.
+  const bool plain = !options.script && !options.record;
+  const std::optional<std::filesystem::path> unfinished =
+      options.noResume || !plain ? std::nullopt : recordings.unfinished();
+  if (!unfinished) {
+    if (options.resume)
+      start.error = "quibroll: there is no unfinished course to resume in " + recordings.path().string();
+    return start;
+  }
+  ParsedScript parsed = readScript(*unfinished);
+  if (parsed.error) {
+    printError("quibroll: the unfinished course cannot be resumed: " + scriptErrorText(*unfinished, *parsed.error));
+    recordings.markUnfinished(std::nullopt);
+    return start;
+  }
+  std::vector<std::string> refused;
+  Resumption resumption = resumptionOf(std::move(*parsed.script), refused);
+  Script& script = resumption.script;
+  const Nanos closed = resumption.at;
+  window.startOfDay = script.clock.value_or(kHeadlessStartOfDay);
+  window.resumeAt = closed;
+  start.layDown = script.files;
+  window.recordFiles = script.files;
+  window.replay = std::move(script);
+  start.resumedFrom = unfinished;
+  std::fprintf(stderr, "quibroll: resuming the course left unfinished in %s, %s into the session\n",
+               unfinished->c_str(), emulatedText(closed).c_str());
+  return start;
+}
+#endif
+
 int play(const CommandLine& options, std::optional<Script> script) {
   const std::optional<Nanos> startOfDay = chosenStartOfDay(options, script);
   if (options.headless) {
+    // A recording's data files are laid down before the run starts.
+    const std::filesystem::path folder = dataDirectory(options);
+    layDownDataFiles(folder, script->files);
     HeadlessPlatform platform(std::move(*script), options.wav.has_value());
-    Pc pc(platform, PcSettings{startOfDay.value_or(kHeadlessStartOfDay), dataDirectory(options)});
+    Pc pc(platform, PcSettings{startOfDay.value_or(kHeadlessStartOfDay), folder});
     // The sound is written however the run ends, up to its end.
     const auto writeSound = [&] {
       if (options.wav) writeWav(*options.wav, platform.tones(), pc.now(), options.speakerVolume());
@@ -82,6 +180,11 @@ int play(const CommandLine& options, std::optional<Script> script) {
     return 0;
   }
 #ifdef QUIBROLL_HAVE_SDL
+  const std::filesystem::path dataFolder = options.dataDirectory.value_or(".");
+  const RecordingsFolder recordings(dataFolder);
+  // A script's data files are laid down before the session starts, so that
+  // its recording starts from them.
+  if (script && !script->files.empty()) layDownDataFiles(dataDirectory(options), script->files);
   WindowOptions window{startOfDay, options.record, std::move(script)};
   window.fullScreen = options.fullScreen;
   window.scale = options.scale;
@@ -89,12 +192,65 @@ int play(const CommandLine& options, std::optional<Script> script) {
   window.volume = options.speakerVolume();
   window.pauseWhenInactive = options.pauseWhenInactive;
   window.gamepads = options.gamepads;
-  window.screenshotDirectory = options.dataDirectory.value_or(".");
+  window.screenshotDirectory = dataFolder;
+  WindowStart start = options.replay ? startReplay(options, window) : startResume(options, recordings, window);
+  if (start.error) {
+    printError(*start.error);
+    return kBadArguments;
+  }
+  // Every session but a replay is recorded, into recordings/ unless --record names the file.
+  // That one is given up, not the game, when it cannot be written.
+  bool inRecordings = !options.replay && !options.record && !options.noRecord;
+  if (inRecordings) {
+    try {
+      window.recordTo = recordings.newRecording(std::time(nullptr));
+      window.recordingMayFail = true;
+    } catch (const FatalError& error) {
+      printError(std::string(error.what()) + "; the game goes on without a recording");
+      inRecordings = false;
+    }
+  }
+  if (window.recordTo && !start.resumedFrom) window.recordFiles = takeDataFiles(dataFolder);
+  // Once a resumed course is the player's again, its new recording holds all
+  // of it and supersedes the old one (kept when an earlier course of it
+  // entered the best scores). Not recorded afresh, the old one stays, unmarked.
+  bool recordingAfresh = false;
+  if (start.resumedFrom) {
+    window.resumed = [from = *start.resumedFrom, &recordingAfresh, &recordings] {
+      std::fprintf(stderr, "quibroll: the course is resumed; the game is yours\n");
+      if (!recordingAfresh) {
+        recordings.markUnfinished(std::nullopt);
+      } else if (from.filename() != RecordingsFolder::bestName(from).filename()) {
+        std::error_code error;
+        std::filesystem::remove(from, error);
+      }
+    };
+  }
   SdlPlatform platform(std::move(window));
   windowOpened = true;
   // The folder is made once the window is open, so that a failure shows there.
-  Pc pc(platform, PcSettings{platform.startOfDay(), dataDirectory(options)});
-  runQuibRoll(pc);
+  const std::filesystem::path pcFolder = start.scratch ? start.scratch->path() : dataDirectory(options);
+  layDownDataFiles(pcFolder, start.layDown);
+  Pc pc(platform, PcSettings{platform.startOfDay(), pcFolder});
+  SessionRecorder* recorder = platform.recorder();
+  inRecordings = inRecordings && recorder != nullptr;
+  recordingAfresh = inRecordings;
+  if (inRecordings) {
+    recordings.prune(recorder->file());
+    if (start.resumedFrom) recorder->note("resumed from " + start.resumedFrom->filename().string());
+  }
+  // While a course is under way the next start can resume it; a course that
+  // entered the best scores keeps its recording for good.
+  CourseWatch::Events events;
+  if (inRecordings) {
+    events.courseBegun = [&] { recordings.markUnfinished(recorder->file()); };
+    events.courseOver = [&](const CourseRecord& course) {
+      recordings.markUnfinished(std::nullopt);
+      if (course.enteredBestScores) recorder->rename(RecordingsFolder::bestName(recorder->file()));
+    };
+  }
+  CourseWatch watch(pc, std::move(events));
+  watch.run();
   return 0;
 #else
   printError("this build of quibroll has no window; run it with --headless --script FILE");
@@ -120,6 +276,17 @@ int main(int argc, char** argv) {
   if (options.action == CommandLine::Action::Version) {
     std::fputs(versionText().c_str(), stdout);
     return 0;
+  }
+  if (options.action == CommandLine::Action::Verify) {
+    catchStopSignals();
+    try {
+      return verify(options);
+    } catch (const RunEnded& end) {
+      return end.status;
+    } catch (const std::exception& error) {
+      printError(std::string("quibroll: ") + error.what());
+      return 1;
+    }
   }
 
   // A bad script is reported before anything runs.

@@ -15,14 +15,27 @@ std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"
 
 ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
 
-constexpr std::array<std::string_view, 5> kFlags{"--headless", "--fullscreen", "--mute", "--pause-when-inactive",
-                                                 "--no-gamepad"};
-constexpr std::array<std::string_view, 8> kValued{"--script",   "--clock", "--record",  "--wav",
-                                                  "--data-dir", "--scale", "--scaling", "--volume"};
-constexpr std::array<std::string_view, 4> kPaths{"--script", "--record", "--wav", "--data-dir"};
+constexpr std::array<std::string_view, 9> kFlags{"--headless",   "--fullscreen", "--mute",      "--pause-when-inactive",
+                                                 "--no-gamepad", "--json",       "--no-record", "--no-resume",
+                                                 "--resume"};
+constexpr std::array<std::string_view, 11> kValued{"--script",
+                                                   "--clock",
+                                                   "--record",
+                                                   "--wav",
+                                                   "--data-dir",
+                                                   "--scale",
+                                                   "--scaling",
+                                                   "--volume",
+                                                   "--verify",
+                                                   "--replay",
+                                                   "--max-emulated-seconds"};
+constexpr std::array<std::string_view, 6> kPaths{"--script", "--record", "--wav", "--data-dir", "--verify", "--replay"};
+// What goes with --verify; it runs nothing else.
+constexpr std::array<std::string_view, 3> kWithVerify{"--verify", "--json", "--max-emulated-seconds"};
 // The options a headless run has no use for.
-constexpr std::array<std::string_view, 6> kWindowOnly{"--record",  "--fullscreen",          "--scale",
-                                                      "--scaling", "--pause-when-inactive", "--no-gamepad"};
+constexpr std::array<std::string_view, 9> kWindowOnly{"--record",  "--fullscreen",          "--scale",
+                                                      "--scaling", "--pause-when-inactive", "--no-gamepad",
+                                                      "--replay",  "--no-resume",           "--resume"};
 
 bool among(std::string_view name, std::span<const std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -35,6 +48,9 @@ std::string wanted(std::string_view name) {
   if (name == "--volume") return "a whole number from 0 to 100";
   if (name == "--scaling") return "sharp, integer or nearest";
   if (name == "--data-dir") return "a folder name";
+  if (name == "--verify") return "a file name, or - for the standard input";
+  if (name == "--max-emulated-seconds")
+    return "a whole number of seconds from 1 to " + std::to_string(kLongestVerification);
   return "a file name";
 }
 
@@ -76,8 +92,17 @@ bool take(CommandLine& options, std::string_view name, std::string_view value) {
     options.scaling = *scaling;
     return true;
   }
+  if (name == "--max-emulated-seconds") {
+    options.maxEmulatedSeconds = wholeNumber(value, 1, kLongestVerification);
+    return options.maxEmulatedSeconds.has_value();
+  }
   if (value.empty()) return false;
+  if (name == "--verify") {
+    options.verify = std::string(value);
+    return true;
+  }
   const std::filesystem::path path(value);
+  if (name == "--replay") options.replay = path;
   if (name == "--script") options.script = path;
   if (name == "--record") options.record = path;
   if (name == "--wav") options.wav = path;
@@ -117,6 +142,10 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
       if (name == "--mute") options.mute = true;
       if (name == "--pause-when-inactive") options.pauseWhenInactive = true;
       if (name == "--no-gamepad") options.gamepads = false;
+      if (name == "--json") options.json = true;
+      if (name == "--no-record") options.noRecord = true;
+      if (name == "--no-resume") options.noResume = true;
+      if (name == "--resume") options.resume = true;
       continue;
     }
     if (!value) {
@@ -129,6 +158,25 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
       return bad(std::string(name) + " takes " + wanted(name) + ", not " + quoted(*value));
     }
   }
+  if (options.verify) {
+    for (const std::string_view name : given) {
+      if (!among(name, kWithVerify))
+        return bad("--verify takes only --json and --max-emulated-seconds, not " + std::string(name));
+    }
+    options.action = CommandLine::Action::Verify;
+    return ParsedCommandLine{options, std::nullopt};
+  }
+  for (const std::string_view name : {"--json", "--max-emulated-seconds"}) {
+    if (among(name, given)) return bad(std::string(name) + " works only with --verify FILE");
+  }
+  if (options.replay) {
+    for (const std::string_view name : {"--script", "--record", "--headless", "--resume", "--clock"}) {
+      if (among(name, given))
+        return bad("--replay FILE plays the recording as it is: it takes no " + std::string(name));
+    }
+  }
+  if (options.noRecord && options.record) return bad("--no-record and --record FILE contradict each other");
+  if (options.resume && options.noResume) return bad("--resume and --no-resume contradict each other");
   if (options.headless && !options.script) return bad("--headless needs --script FILE");
   if (options.headless) {
     for (const std::string_view name : kWindowOnly) {
@@ -149,6 +197,7 @@ std::string usageText() {
   return "Usage: quibroll [OPTION]...\n"
          "       quibroll --headless --script FILE [--clock HH:MM:SS[.hh]] [--wav FILE]\n"
          "                [--volume N] [--mute] [--data-dir DIR]\n"
+         "       quibroll --verify FILE [--json] [--max-emulated-seconds N]\n"
          "       quibroll --help | --version\n"
          "\n"
          "Plays QuibRoll in a window. The settings and best scores are kept in the\n"
@@ -173,7 +222,22 @@ std::string usageText() {
          "  --clock HH:MM:SS[.hh]  the time of day at start (default: the wall clock in\n"
          "                         a window, 12:00:00 headless; overrides a script's\n"
          "                         clock line)\n"
-         "  --record FILE          write the session as a script (window only)\n"
+         "  --record FILE          write the session as a script (window only), instead\n"
+         "                         of into recordings/ in the data folder\n"
+         "  --no-record            keep no recording of the session\n"
+         "  --no-resume            start afresh although a course was left unfinished\n"
+         "                         (by default the next start resumes it)\n"
+         "  --resume               resume the unfinished course; an error when there is none\n"
+         "  --replay FILE          watch a recording in the window: Space pauses, + and -\n"
+         "                         change the speed (1x to 16x), . steps one frame while\n"
+         "                         paused, N skips to the next hole\n"
+         "  --verify FILE          replay a recording headless (FILE - reads the standard\n"
+         "                         input) and say what it proves; exit status 0 for a\n"
+         "                         finished course, 1 for one that ends early or does not\n"
+         "                         replay, 2 for a file that is not a recording\n"
+         "  --json                 with --verify: one line of JSON\n"
+         "  --max-emulated-seconds N  with --verify: replay at most N s of emulated time\n"
+         "                         (default 14400)\n"
          "  --script FILE          play the keys and commands of a script, such as a\n"
          "                         recording; in a window it replays them\n"
          "  --headless             run without a window, in emulated time, as fast as\n"
@@ -190,6 +254,8 @@ std::string usageText() {
          "  wait D         move the script time on by D: 2.5s, 300ms, 18t (ticks)\n"
          "  at T           set the script time to T seconds from the start\n"
          "  clock HH:MM:SS[.hh]  the time of day at start (before every other command)\n"
+         "  file NAME HEX|empty|absent  one of the four data files as the run starts\n"
+         "                 (before every command but clock)\n"
          "  shot FILE.png  a picture of the screen\n"
          "  dump FILE      the screen as text\n"
          "  quit           end the run\n"

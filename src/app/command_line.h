@@ -14,7 +14,7 @@ namespace quib {
 
 // What the command line asks for.
 struct CommandLine {
-  enum class Action { Play, Help, Version };
+  enum class Action { Play, Help, Version, Verify };
   Action action = Action::Play;
   bool headless = false;                               // --headless
   std::optional<std::filesystem::path> script;         // --script FILE
@@ -29,13 +29,21 @@ struct CommandLine {
   bool mute = false;                                   // --mute
   bool pauseWhenInactive = false;                      // --pause-when-inactive
   bool gamepads = true;                                // false with --no-gamepad
+  std::optional<std::string> verify;                   // --verify FILE ("-": standard input)
+  bool json = false;                                   // --json (with --verify)
+  std::optional<int> maxEmulatedSeconds;               // --max-emulated-seconds N (with --verify)
+  std::optional<std::filesystem::path> replay;         // --replay FILE: watch it with playback keys
+  bool noRecord = false;                               // --no-record: no recording in recordings/
+  bool noResume = false;                               // --no-resume: leave an unfinished course be
+  bool resume = false;                                 // --resume: an unfinished course must be there
 
   // The speaker's loudness from 0 to 100, with --mute taken into account.
   int speakerVolume() const { return mute ? 0 : volume; }
 };
 
-// The bounds of --scale.
+// The bounds of --scale and of --max-emulated-seconds.
 constexpr int kLargestScale = 8;
+constexpr int kLongestVerification = 86400;
 
 // A bad command line gives a one-line message instead.
 struct ParsedCommandLine {

@@ -13,7 +13,7 @@ Nanos Pacer::sleepBefore(Nanos wall, Nanos emulated) {
 
 Nanos Pacer::follow(Nanos wall, Nanos emulated, Nanos expected) {
   const Nanos reached = emulatedAt(wall);
-  if (reached - emulated > expected + kBacklogLimit) {
+  if (reached - emulated > (expected + kBacklogLimit) * rate_) {
     anchor(wall, emulated);
     return emulated;
   }

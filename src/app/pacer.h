@@ -20,8 +20,15 @@ class Pacer {
     emulatedAnchor_ = emulated;
   }
 
-  Nanos wallFor(Nanos emulated) const { return wallAnchor_ + (emulated - emulatedAnchor_); }
-  Nanos emulatedAt(Nanos wall) const { return emulatedAnchor_ + (wall - wallAnchor_); }
+  // A recording played back faster: `rate` emulated seconds a wall second
+  // from (wall, emulated) on.
+  void setRate(Nanos wall, Nanos emulated, int rate) {
+    anchor(wall, emulated);
+    rate_ = rate;
+  }
+
+  Nanos wallFor(Nanos emulated) const { return wallAnchor_ + (emulated - emulatedAnchor_) / rate_; }
+  Nanos emulatedAt(Nanos wall) const { return emulatedAnchor_ + (wall - wallAnchor_) * rate_; }
 
   // How long to sleep at wall time `wall` until emulated time `emulated` is
   // due; 0 when it is due already. More than the backlog limit behind, the
@@ -36,6 +43,7 @@ class Pacer {
  private:
   Nanos wallAnchor_ = 0;
   Nanos emulatedAnchor_ = 0;
+  int rate_ = 1;
 };
 
 }  // namespace quib

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/version.h"
 #include "host/key_names.h"
 
 namespace quib {
@@ -112,6 +113,7 @@ class Parser {
     while (start <= text.size()) {
       const std::size_t end = std::min(text.find('\n', start), text.size());
       ++line_;
+      if (line_ == 1) takeHeader(text.substr(start, end - start));
       if (!parseLine(commandWords(text.substr(start, end - start)))) return ParsedScript{std::nullopt, error_};
       start = end + 1;
     }
@@ -124,10 +126,19 @@ class Parser {
     return false;
   }
 
+  // "# quibroll VERSION" on the first line names the program that recorded it.
+  void takeHeader(std::string_view line) {
+    static constexpr std::string_view kHeader = "# quibroll ";
+    if (!line.starts_with(kHeader)) return;
+    const std::vector<std::string_view> words = wordsOf(line.substr(kHeader.size()));
+    if (words.size() == 1) script_.version = std::string(words[0]);
+  }
+
   bool parseLine(const std::vector<std::string_view>& words) {
     if (words.empty()) return true;
     const std::string_view command = words[0];
     if (command == "clock") return parseClock(words);
+    if (command == "file") return parseDataFile(words);
     anyCommand_ = true;
     if (command == "key") return parseKey(words);
     if (command == "wait") return parseWait(words);
@@ -139,7 +150,7 @@ class Parser {
       add(ScriptCommand{ScriptCommand::Kind::Quit, now_, {}, {}, line_});
       return true;
     }
-    return fail("unknown command " + quoted(command) + " (known: key, wait, at, clock, shot, dump, quit)");
+    return fail("unknown command " + quoted(command) + " (known: key, wait, at, clock, file, shot, dump, quit)");
   }
 
   bool parseClock(const std::vector<std::string_view>& words) {
@@ -148,6 +159,51 @@ class Parser {
     script_.clock = parseTimeOfDay(words[1]);
     if (!script_.clock) return fail("bad time of day " + quoted(words[1]) + ": write it as HH:MM:SS or HH:MM:SS.hh");
     return true;
+  }
+
+  bool parseDataFile(const std::vector<std::string_view>& words) {
+    if (anyCommand_) return fail("file must come before every command but clock");
+    if (words.size() != 3) {
+      return fail("file takes a file name and its bytes in hexadecimal, or the word empty or absent");
+    }
+    if (!isDataFileName(words[1])) {
+      return fail("file names one of the game's files, QUIBROLL.DAT, QUIBSPED.DAT, QUIBFLKR.DAT or TEMPQUIB.DAT, not " +
+                  quoted(words[1]));
+    }
+    for (const DataFileImage& earlier : script_.files) {
+      if (earlier.name == words[1]) return fail("file " + std::string(words[1]) + " is given twice");
+    }
+    DataFileImage file{std::string(words[1]), std::nullopt, line_};
+    const std::string_view content = words[2];
+    if (content == "empty") {
+      file.bytes = std::string();
+    } else if (content != "absent") {
+      if (content.size() > 2 * kLargestDataFile) {
+        return fail("file " + file.name + " holds more than " + std::to_string(kLargestDataFile) + " bytes");
+      }
+      file.bytes = bytesOfHex(content);
+      if (!file.bytes) return fail("the bytes of " + file.name + " must be pairs of hexadecimal digits");
+    }
+    script_.files.push_back(std::move(file));
+    return true;
+  }
+
+  static std::optional<std::string> bytesOfHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    const auto digit = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      const int high = digit(hex[i]);
+      const int low = digit(hex[i + 1]);
+      if (high < 0 || low < 0) return std::nullopt;
+      bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
   }
 
   bool parseKey(const std::vector<std::string_view>& words) {
@@ -190,7 +246,17 @@ class Parser {
   }
 
   bool parseAt(const std::vector<std::string_view>& words) {
-    if (words.size() != 2) return fail("at takes one time in seconds from the start, such as 12.5");
+    if (words.size() != 2 && words.size() != 3) {
+      return fail("at takes one time in seconds from the start, such as 12.5, and perhaps the host call there");
+    }
+    std::int64_t call = 0;
+    if (words.size() == 3) {
+      const auto d = parseDecimal(words[2]);
+      if (!d || d->digits != 0 || d->value < 1 || d->value > 1'000'000'000) {
+        return fail("bad call " + quoted(words[2]) + ": write the host call at that time as a whole number from 1");
+      }
+      call = static_cast<std::int64_t>(d->value);
+    }
     const auto d = parseDecimal(words[1]);
     if (!d) return fail("bad time " + quoted(words[1]) + ": write the seconds from the start, such as 12.5");
     const auto t = exactNanos(*d, kSecond);
@@ -198,7 +264,9 @@ class Parser {
     if (*t < now_) {
       return fail("at " + std::string(words[1]) + " is earlier than the script time, " + secondsText(now_) + " s");
     }
-    return moveTo(*t, words[1]);
+    if (!moveTo(*t, words[1])) return false;
+    call_ = call;
+    return true;
   }
 
   bool parseFile(const std::vector<std::string_view>& words, ScriptCommand::Kind kind) {
@@ -213,15 +281,21 @@ class Parser {
 
   bool moveTo(Wide t, std::string_view word) {
     if (t > kLatestScriptTime) return fail("time " + quoted(word) + " goes past the latest script time, 1000000000 s");
+    // A call belongs to the time it was given with.
+    if (static_cast<Nanos>(t) != now_) call_ = 0;
     now_ = static_cast<Nanos>(t);
     return true;
   }
 
-  void add(ScriptCommand command) { script_.commands.push_back(std::move(command)); }
+  void add(ScriptCommand command) {
+    command.call = call_;
+    script_.commands.push_back(std::move(command));
+  }
 
   Script script_;
   ScriptError error_;
   Nanos now_ = 0;
+  std::int64_t call_ = 0;
   int line_ = 0;
   bool anyCommand_ = false;
 };
@@ -236,6 +310,18 @@ int twoDigits(std::string_view s, std::size_t at) {
 }  // namespace
 
 ParsedScript parseScript(std::string_view text) { return Parser{}.run(text); }
+
+std::vector<std::string_view> scriptCommandNames(std::string_view text) {
+  std::vector<std::string_view> names;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::vector<std::string_view> words = commandWords(text.substr(start, end - start));
+    if (!words.empty()) names.push_back(words.front());
+    start = end + 1;
+  }
+  return names;
+}
 
 ParsedScript readScript(const std::filesystem::path& file) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
@@ -282,7 +368,27 @@ std::string clockLine(Nanos timeOfDay) {
 std::string keyLines(const KeyPress& key) {
   const std::string name = keyName(key.code, key.scan);
   if (name.empty()) return {};
-  return "at " + secondsText(key.stamp < 0 ? 0 : key.stamp) + "\nkey " + name + "\n";
+  const std::string call = key.call > 1 ? " " + std::to_string(key.call) : "";
+  return "at " + secondsText(key.stamp < 0 ? 0 : key.stamp) + call + "\nkey " + name + "\n";
+}
+
+std::string headerLine() { return "# quibroll " + std::string(kVersion) + "\n"; }
+
+std::string fileLine(const DataFileImage& file) {
+  std::string line = "file " + file.name + " ";
+  if (!file.bytes) return line + "absent\n";
+  if (file.bytes->empty()) return line + "empty\n";
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : *file.bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    line += kHex[byte >> 4];
+    line += kHex[byte & 15];
+  }
+  return line + "\n";
+}
+
+bool isDataFileName(std::string_view name) {
+  return std::find(std::begin(kDataFileNames), std::end(kDataFileNames), name) != std::end(kDataFileNames);
 }
 
 }  // namespace quib

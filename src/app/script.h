@@ -15,22 +15,38 @@ namespace quib {
 // A session as a script, one command a line, '#' starting a comment:
 //   key K       a key press at the current script time
 //   wait D      the script time moves on by D (2.5s, 300ms, 18t)
-//   at T        the script time becomes T seconds from the start
+//   at T [N]    the script time becomes T seconds from the start; with N, a
+//               key there comes at the game's N-th host call at that time
 //   clock HH:MM:SS[.hh]   the time of day at start (before every other command)
+//   file NAME HEX|empty|absent   one of the game's four data files as the run
+//               starts: its exact bytes in hexadecimal, an empty file, or no
+//               file (before every other command but clock)
 //   shot FILE.png, dump FILE, quit
+// A recording's first line is the comment "# quibroll VERSION", naming the
+// program that made it.
 // A '#' begins a comment where a word begins, except as the key of `key #`,
 // so that a recording can name that key too.
 struct ScriptCommand {
   enum class Kind { Key, Shot, Dump, Quit };
   Kind kind = Kind::Key;
-  Nanos at = 0;      // script time
-  KeyPress key{};    // for Key
-  std::string file;  // for Shot and Dump
-  int line = 0;      // line number in the script, from 1
+  Nanos at = 0;           // script time
+  KeyPress key{};         // for Key
+  std::string file;       // for Shot and Dump
+  int line = 0;           // line number in the script, from 1
+  std::int64_t call = 0;  // at that time, the host call it waits for (0: the first there is)
+};
+
+// A data file as the run starts: its bytes, or none when there is no such file.
+struct DataFileImage {
+  std::string name;  // one of the game's four file names
+  std::optional<std::string> bytes;
+  int line = 0;
 };
 
 struct Script {
-  std::optional<Nanos> clock;  // time of day at start, in ns since midnight
+  std::optional<std::string> version;  // from the header comment of a recording
+  std::optional<Nanos> clock;          // time of day at start, in ns since midnight
+  std::vector<DataFileImage> files;    // laid down before the run starts
   std::vector<ScriptCommand> commands;
 };
 
@@ -47,6 +63,10 @@ struct ParsedScript {
 };
 ParsedScript parseScript(std::string_view text);
 
+// The command of each line that has one ("key", "at", ...), in order, for a
+// caller that accepts only some commands.
+std::vector<std::string_view> scriptCommandNames(std::string_view text);
+
 // Reads and parses a script file.
 ParsedScript readScript(const std::filesystem::path& file);
 
@@ -58,8 +78,20 @@ std::optional<Nanos> parseTimeOfDay(std::string_view text);
 
 // The lines a recording writes, each ended by a line feed: "clock HH:MM:SS.hh"
 // (the time cut to the hundredth), and for every key "at S.SSSSSSSSS" with its
-// stamp and "key NAME". keyLines gives "" for a key that has no name.
+// stamp (and its call, when it came after the first call at that time) and
+// "key NAME". keyLines gives "" for a key that has no name.
 std::string clockLine(Nanos timeOfDay);
 std::string keyLines(const KeyPress& key);
+
+// "# quibroll VERSION", the first line of a recording, and a data file's line.
+std::string headerLine();
+std::string fileLine(const DataFileImage& file);
+
+// The game's four data files, the only names a `file` line may give.
+bool isDataFileName(std::string_view name);
+inline constexpr std::string_view kDataFileNames[] = {"QUIBROLL.DAT", "QUIBSPED.DAT", "QUIBFLKR.DAT", "TEMPQUIB.DAT"};
+// A file line holds at most this many bytes: the game's files are a few
+// dozen bytes, and a recording is untrusted.
+inline constexpr std::size_t kLargestDataFile = 64 * 1024;
 
 }  // namespace quib

@@ -30,13 +30,18 @@ void writeText(const std::string& file, const std::string& text) {
 ScriptPlayer::ScriptPlayer(Script script, PictureWriter writePicture)
     : script_(std::move(script)), writePicture_(std::move(writePicture)) {}
 
-void ScriptPlayer::runDue(Pc& pc) {
-  while (next_ < script_.commands.size() && script_.commands[next_].at <= pc.now()) {
+void ScriptPlayer::runDue(Pc& pc, bool waiting) {
+  const auto due = [&](const ScriptCommand& command) {
+    if (command.at != pc.now()) return command.at < pc.now();
+    return waiting || command.call <= pc.callsAtThisTime();
+  };
+  while (next_ < script_.commands.size() && due(script_.commands[next_])) {
     const ScriptCommand& command = script_.commands[next_++];
     switch (command.kind) {
       case ScriptCommand::Kind::Key: {
         KeyPress key = command.key;
         key.stamp = pc.now();
+        key.call = pc.callsAtThisTime();
         // A full buffer drops the key, as the PC's BIOS does.
         pc.keyBuffer().push(key);
         break;

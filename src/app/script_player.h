@@ -23,10 +23,12 @@ class ScriptPlayer {
  public:
   ScriptPlayer(Script script, PictureWriter writePicture);
 
-  // Carries out every command whose time has come (pc.now() >= its time):
-  // keys go into the keyboard buffer stamped with pc.now(), shots and dumps are
-  // written. Throws RunEnded{0} at quit.
-  void runDue(Pc& pc);
+  // Carries out every command whose time has come (pc.now() past its time,
+  // or at it and at or past its host call there): keys go into the keyboard
+  // buffer stamped with pc.now() and the call, shots and dumps are written.
+  // While the game waits for a key (`waiting`) no other call comes at this
+  // time, so every command at it is due. Throws RunEnded{0} at quit.
+  void runDue(Pc& pc, bool waiting = false);
 
   // Time of the next command not yet carried out, and of the next key command.
   std::optional<Nanos> nextCommandTime() const;

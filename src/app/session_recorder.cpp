@@ -1,21 +1,39 @@
 #include "app/session_recorder.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <string>
 
-#include "app/script.h"
 #include "host/errors.h"
 
 namespace quib {
 
-SessionRecorder::SessionRecorder(const std::filesystem::path& file, Nanos startOfDay) : file_(file) {
+namespace {
+
+// The disk is brought up to date no more often than this.
+constexpr Nanos kForceInterval = kSecond;
+
+std::string secondsText(Nanos t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(t / kSecond),
+                static_cast<long long>(t % kSecond));
+  return text;
+}
+
+}  // namespace
+
+SessionRecorder::SessionRecorder(const std::filesystem::path& file, Nanos startOfDay,
+                                 const std::vector<DataFileImage>& files)
+    : file_(file) {
   out_ = std::fopen(file.c_str(), "w");
   if (out_ == nullptr) {
     throw FatalError("quibroll: cannot write the recording " + file.string() + ": " + std::strerror(errno));
   }
   try {
-    write(clockLine(startOfDay));
+    std::string start = headerLine() + clockLine(startOfDay);
+    for (const DataFileImage& image : files) start += fileLine(image);
+    write(start, kForceInterval);
   } catch (const FatalError&) {
     std::fclose(out_);
     throw;
@@ -24,13 +42,39 @@ SessionRecorder::SessionRecorder(const std::filesystem::path& file, Nanos startO
 
 SessionRecorder::~SessionRecorder() { std::fclose(out_); }
 
-void SessionRecorder::record(const KeyPress& key) { write(keyLines(key)); }
+void SessionRecorder::record(const KeyPress& key) { write(keyLines(key), key.stamp); }
 
-void SessionRecorder::write(const std::string& text) {
-  if (text.empty()) return;
+void SessionRecorder::note(const std::string& comment) { write("# " + comment + "\n", lastForced_); }
+
+void SessionRecorder::closedAt(Nanos at) {
+  write("at " + secondsText(at < 0 ? 0 : at) + "\nquit\n", at + kForceInterval);
+}
+
+void SessionRecorder::rename(const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::rename(file_, to, error);
+  if (error) throw FatalError("quibroll: cannot rename the recording " + file_.string() + ": " + error.message());
+  file_ = to;
+}
+
+void SessionRecorder::write(const std::string& text, Nanos at) {
+  if (text.empty() || stopped_) return;
   if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() || std::fflush(out_) != 0) {
-    throw FatalError("quibroll: cannot write the recording " + file_.string() + ": " + std::strerror(errno));
+    const std::string message = "quibroll: cannot write the recording " + file_.string() + ": " + std::strerror(errno);
+    if (!stopOnFailure_) throw FatalError(message);
+    std::fprintf(stderr, "%s; the game goes on without it\n", message.c_str());
+    stopped_ = true;
+    return;
   }
+  unforced_ = true;
+  keepUp(at);
+}
+
+void SessionRecorder::keepUp(Nanos now) {
+  if (stopped_ || !unforced_ || now - lastForced_ < kForceInterval) return;
+  fdatasync(fileno(out_));
+  lastForced_ = now;
+  unforced_ = false;
 }
 
 }  // namespace quib

@@ -2,30 +2,57 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/script.h"
 #include "host/keyboard.h"
 #include "host/time.h"
 
 namespace quib {
 
-// Writes a session as a script while it is played: the clock line first, then
-// every key that reached the game. Each line goes to the file at once, so that
-// a window closed in any way keeps what was played. Throws FatalError when the
-// file cannot be written.
+// Writes a session as a script while it is played: the header with the
+// program's version, the clock line, the game's four data files as they were
+// at the start, then every key that reached the game. Each line goes to the
+// file at once, so that a window closed in any way keeps what was played;
+// the file is forced to the disk at most a second of play apart, so that a
+// machine that fails loses no more than the last second. Throws FatalError
+// when the file cannot be written.
 class SessionRecorder {
  public:
-  SessionRecorder(const std::filesystem::path& file, Nanos startOfDay);
+  SessionRecorder(const std::filesystem::path& file, Nanos startOfDay, const std::vector<DataFileImage>& files = {});
   ~SessionRecorder();
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
 
   void record(const KeyPress& key);
+  // A comment line, such as where a resumed session came from.
+  void note(const std::string& comment);
+  // The window closed at emulated time `at`: "at T" and "quit" end the file,
+  // so that a replay ends where the session did.
+  void closedAt(Nanos at);
+
+  const std::filesystem::path& file() const { return file_; }
+  // From now on a failed write does not end the game: the recording stops,
+  // and says so once on the standard error stream.
+  void stopOnFailure() { stopOnFailure_ = true; }
+
+  // Called now and then as play goes on: what was written more than a second
+  // of play ago is forced to the disk.
+  void keepUp(Nanos now);
+
+  // The file takes another name in its folder; it stays open.
+  void rename(const std::filesystem::path& to);
 
  private:
-  void write(const std::string& text);
+  void write(const std::string& text, Nanos at);
 
   std::filesystem::path file_;
   std::FILE* out_ = nullptr;
+  Nanos lastForced_ = 0;
+  bool unforced_ = false;
+  bool stopOnFailure_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace quib

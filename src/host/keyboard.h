@@ -15,6 +15,10 @@ struct KeyPress {
   std::uint8_t code = 0;
   std::uint8_t scan = 0;
   Nanos stamp = 0;
+  // The host call at that emulated time that brought it, counted from 1 (0:
+  // none yet, the key came while the game waited): the game may make several
+  // calls at one time, and a key must come back at the same one.
+  std::int64_t call = 0;
 };
 
 // The BIOS keyboard buffer keeps 15 waiting presses; later ones are dropped.

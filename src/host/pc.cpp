@@ -79,6 +79,7 @@ void Pc::WAITSECONDS(std::int16_t n) {
 }
 
 void Pc::FRAMEDELAY(std::int16_t speedCount) {
+  ++frames_;
   if (speedCount < 1) {
     sync();
     return;

@@ -94,6 +94,11 @@ class Pc {
   Nanos timeOfDay() const;  // nanoseconds since midnight, as the PC's clock shows it
   KeyBuffer& keyBuffer() { return keys_; }
   std::int64_t callsWithoutTime() const { return stillCalls_; }
+  // The host calls made at the present emulated time so far, the one under
+  // way included; 0 when time has moved on since the last.
+  std::int64_t callsAtThisTime() const { return lastSync_ == now_ ? stillCalls_ + 1 : 0; }
+  // Play frames run so far: each runs FRAMEDELAY once.
+  std::int64_t framesRun() const { return frames_; }
 
  private:
   void waitUntil(Nanos t);
@@ -120,6 +125,7 @@ class Pc {
   Nanos now_ = 0;
   Nanos lastSync_ = -1;
   std::int64_t stillCalls_ = 0;
+  std::int64_t frames_ = 0;
   Nanos startOfDay_;
   Nanos clockOffset_ = 0;
   Nanos toneEnd_ = 0;

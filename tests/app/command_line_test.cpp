@@ -219,3 +219,62 @@ TEST(CommandLine, TheHelpNamesEveryOptionAndTheVersionItsNumber) {
 
 }  // namespace
 }  // namespace quib
+
+namespace quib {
+namespace {
+
+TEST(CommandLine, ReadsTheRecordingOptions) {
+  const auto verify =
+      parseCommandLine(std::vector<std::string_view>{"--verify", "-", "--json", "--max-emulated-seconds", "600"});
+  ASSERT_TRUE(verify.options) << *verify.error;
+  EXPECT_EQ(verify.options->action, CommandLine::Action::Verify);
+  EXPECT_EQ(verify.options->verify, "-");
+  EXPECT_TRUE(verify.options->json);
+  EXPECT_EQ(verify.options->maxEmulatedSeconds, 600);
+
+  const auto replay = parseCommandLine(std::vector<std::string_view>{"--replay", "rec.txt", "--scale", "2"});
+  ASSERT_TRUE(replay.options) << *replay.error;
+  EXPECT_EQ(replay.options->action, CommandLine::Action::Play);
+  EXPECT_EQ(replay.options->replay, std::filesystem::path("rec.txt"));
+
+  const auto plain = parseCommandLine(std::vector<std::string_view>{"--no-record", "--no-resume"});
+  ASSERT_TRUE(plain.options);
+  EXPECT_TRUE(plain.options->noRecord);
+  EXPECT_TRUE(plain.options->noResume);
+  EXPECT_FALSE(plain.options->resume);
+  EXPECT_TRUE(parseCommandLine(std::vector<std::string_view>{"--resume"}).options->resume);
+}
+
+TEST(CommandLine, RecordingOptionsThatDoNotGoTogetherSaySo) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--verify"}, "--verify needs a file name, or - for the standard input"},
+      {{"--verify", "a", "--data-dir", "d"}, "--verify takes only --json and --max-emulated-seconds, not --data-dir"},
+      {{"--verify", "a", "--headless"}, "--verify takes only --json and --max-emulated-seconds, not --headless"},
+      {{"--json"}, "--json works only with --verify FILE"},
+      {{"--max-emulated-seconds", "5"}, "--max-emulated-seconds works only with --verify FILE"},
+      {{"--verify", "a", "--max-emulated-seconds", "0"},
+       "--max-emulated-seconds takes a whole number of seconds from 1 to 86400, not '0'"},
+      {{"--verify", "a", "--max-emulated-seconds", "86401"},
+       "--max-emulated-seconds takes a whole number of seconds from 1 to 86400, not '86401'"},
+      {{"--replay", "a", "--script", "b"}, "--replay FILE plays the recording as it is: it takes no --script"},
+      {{"--replay", "a", "--record", "b"}, "--replay FILE plays the recording as it is: it takes no --record"},
+      {{"--replay", "a", "--clock", "08:00:00"}, "--replay FILE plays the recording as it is: it takes no --clock"},
+      {{"--no-record", "--record", "b"}, "--no-record and --record FILE contradict each other"},
+      {{"--resume", "--no-resume"}, "--resume and --no-resume contradict each other"},
+      {{"--headless", "--script", "a", "--replay", "b"},
+       "--replay FILE plays the recording as it is: it takes no --script"},
+      {{"--headless", "--script", "a", "--no-resume"}, "--no-resume works only in a window, not with --headless"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parseCommandLine(c.arguments);
+    EXPECT_FALSE(parsed.options) << c.message;
+    ASSERT_TRUE(parsed.error) << c.message;
+    EXPECT_EQ(*parsed.error, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace quib

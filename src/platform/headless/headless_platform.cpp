@@ -29,7 +29,7 @@ void HeadlessPlatform::waitForKey(Pc& pc) {
   // at their own times.
   for (;;) {
     endRunIfStopped();
-    player_.runDue(pc);
+    player_.runDue(pc, true);
     if (!pc.keyBuffer().empty()) return;
     const auto next = player_.nextCommandTime();
     if (!next) break;

@@ -160,6 +160,8 @@ void ScreenView::show(const Picture& picture, bool whole) {
   SDL_RenderPresent(renderer_);
 }
 
+void ScreenView::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
 void ScreenView::toggleFullScreen() {
   SDL_SetWindowFullscreen(window_, fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

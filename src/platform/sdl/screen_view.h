@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string>
 
 #include "app/window_scaling.h"
 #include "host/screen_picture.h"
@@ -33,6 +34,7 @@ class ScreenView {
   // window without a graphics card paints only what changed either way.
   void show(const Picture& picture, bool whole = true);
   void toggleFullScreen();
+  void setTitle(const std::string& title);
   bool fullScreen() const;
 
   // How often the display shows a new picture, in ns (60 Hz when it does not say).

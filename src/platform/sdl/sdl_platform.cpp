@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "host/screen_picture.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_mapping.h"
+#include "platform/sdl/playback_controls.h"
 #include "platform/sdl/screen_snapshot.h"
 #include "platform/sdl/screen_view.h"
 #include "platform/sdl/screenshot.h"
@@ -115,15 +117,19 @@ struct SdlPlatform::Impl {
     // desktop's input method for nothing.
     SDL_StopTextInput();
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-    if (options.recordTo) recorder.emplace(*options.recordTo, startOfDay);
+    if (options.recordTo) startRecording(options);
     if (options.replay) player.emplace(std::move(*options.replay), writePng);
     if (options.gamepads) gamepads.emplace();
+    resumeAt = options.resumeAt;
+    resumed = std::move(options.resumed);
+    if (options.playback) playback.emplace(std::move(*options.playback));
     // The PC is switched on as the window opens: emulated time 0 is now. The
     // first thing the game does is wait (the title's two seconds), and that
     // wait must last its time, not start the clock.
     pacer.emplace(wallNow(), 0);
   }
 
+  void startRecording(const WindowOptions& options);
   void sync(Pc& pc);
   void waitForKey(Pc& pc);
 
@@ -137,9 +143,18 @@ struct SdlPlatform::Impl {
   void present(const Pc& pc, Nanos wall);
   void deliver(Pc& pc, KeyPress key);
   void takePad(Pc& pc, const SDL_Event& event);
-  void runScript(Pc& pc);
+  void runScript(Pc& pc, bool waiting = false);
   Pacer& pacerFrom(Nanos wall, Nanos emulated);
   Nanos untilPresent(Nanos wall) const;
+  // Resume and playback (at the end of this file).
+  std::optional<Nanos> fastTarget() const;
+  bool fastForward(Pc& pc);
+  bool fastForwardKeyWait(Pc& pc);
+  void endFastForward(Pc& pc);
+  void holdPlayback(Pc& pc);
+  void pressPlayback(Pc& pc, const KeyPress& key);
+  void showPlaybackTitle(const Pc& pc, bool now);
+  bool silent() const;
 
   SdlLibrary library;
   ScreenView view;
@@ -151,6 +166,12 @@ struct SdlPlatform::Impl {
   std::optional<ScriptPlayer> player;
   std::optional<Pacer> pacer;
   std::optional<Gamepads> gamepads;
+  std::optional<Nanos> resumeAt;
+  std::function<void()> resumed;
+  std::optional<PlaybackControls> playback;
+  std::string title = "QuibRoll";
+  Nanos lastTitle = INT64_MIN / 2;
+  Nanos lastQuickPump = INT64_MIN / 2;
 
   Nanos refresh;
   Nanos lastPump = INT64_MIN / 2;
@@ -165,6 +186,18 @@ struct SdlPlatform::Impl {
   ScreenSnapshot shown;  // what the window shows
 };
 
+// A recording asked for by name must be written; the one every session
+// keeps by itself is given up when it cannot be, and the game goes on.
+void SdlPlatform::Impl::startRecording(const WindowOptions& options) {
+  try {
+    recorder.emplace(*options.recordTo, startOfDay, options.recordFiles);
+    if (options.recordingMayFail) recorder->stopOnFailure();
+  } catch (const FatalError& error) {
+    if (!options.recordingMayFail) throw;
+    std::fprintf(stderr, "%s; the game goes on without it\n", error.what());
+  }
+}
+
 Pacer& SdlPlatform::Impl::pacerFrom(Nanos wall, Nanos emulated) {
   if (!pacer) pacer.emplace(wall, emulated);
   return *pacer;
@@ -178,6 +211,8 @@ Nanos SdlPlatform::Impl::untilPresent(Nanos wall) const {
 void SdlPlatform::Impl::sync(Pc& pc) {
   endRunIfStopped();
   framePending = true;
+  if (fastForward(pc)) return;
+  if (playback) holdPlayback(pc);
   runScript(pc);
   const Nanos target = pc.now();
   Nanos wall = wallNow();
@@ -208,13 +243,15 @@ void SdlPlatform::Impl::waitForKey(Pc& pc) {
   Nanos slept = 0;
   for (;;) {
     endRunIfStopped();
+    if (fastForwardKeyWait(pc)) return;
+    if (playback) holdPlayback(pc);
     const Nanos wall = wallNow();
     Nanos reached = pacerFrom(wall, pc.now()).follow(wall, pc.now(), slept);
     // A replayed key comes at its own time, not a little after it.
     const std::optional<Nanos> next = player ? player->nextCommandTime() : std::nullopt;
     if (next && *next > pc.now()) reached = std::min(reached, *next);
     pc.advanceTo(reached);
-    runScript(pc);
+    runScript(pc, true);
     service(pc, wall);
     if (!pc.keyBuffer().empty()) return;
 
@@ -229,6 +266,7 @@ void SdlPlatform::Impl::waitForKey(Pc& pc) {
 void SdlPlatform::Impl::service(Pc& pc, Nanos wall) {
   pumpEvents(pc);
   lastPump = wall;
+  if (recorder) recorder->keepUp(pc.now());
   if (framePending && wall - lastPresent >= refresh) present(pc, wall);
 }
 
@@ -240,9 +278,14 @@ void SdlPlatform::Impl::pumpEvents(Pc& pc) {
 
 void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: throw RunEnded{0, ""};
+    case SDL_QUIT:
+      if (recorder) recorder->closedAt(pc.now());
+      throw RunEnded{0, ""};
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0, ""};
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (recorder) recorder->closedAt(pc.now());
+        throw RunEnded{0, ""};
+      }
       if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) refresh = view.refreshPeriod();
       noteActivity(event.window.event);
       if (gamepads) gamepads->attend(focused);
@@ -257,7 +300,10 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
         dirty = framePending = true;
       }
       if (effect.kind == KeyEffect::Kind::Screenshot && event.key.repeat == 0) saveScreen(pc);
-      if (effect.kind == KeyEffect::Kind::PcKey) deliver(pc, effect.key);
+      // A replay's keys are the playback's own; while a resumed course is
+      // replayed the player's keys wait for nothing.
+      if (effect.kind == KeyEffect::Kind::PcKey && playback) pressPlayback(pc, effect.key);
+      if (effect.kind == KeyEffect::Kind::PcKey && !playback && !resumeAt) deliver(pc, effect.key);
       break;
     }
     default:
@@ -322,20 +368,26 @@ void SdlPlatform::Impl::present(const Pc& pc, Nanos wall) {
 
 void SdlPlatform::Impl::deliver(Pc& pc, KeyPress key) {
   key.stamp = pc.now();
+  key.call = pc.callsAtThisTime();
   if (pc.keyBuffer().push(key) && recorder) recorder->record(key);
 }
 
 // A gamepad's key goes the keyboard's way: stamped, recorded, delivered.
 void SdlPlatform::Impl::takePad(Pc& pc, const SDL_Event& event) {
-  if (const std::optional<KeyPress> key = gamepads->take(event)) deliver(pc, *key);
+  // As the keyboard's keys, they are the playback's own in a replay, and
+  // wait for nothing while a resumed course is replayed.
+  if (const std::optional<KeyPress> key = gamepads->take(event)) {
+    if (playback) pressPlayback(pc, *key);
+    if (!playback && !resumeAt) deliver(pc, *key);
+  }
   if (gamepads->takePickerChange()) dirty = framePending = true;
 }
 
-void SdlPlatform::Impl::runScript(Pc& pc) {
+void SdlPlatform::Impl::runScript(Pc& pc, bool keyWait) {
   if (!player) return;
   KeyBuffer& buffer = pc.keyBuffer();
   const int before = buffer.size();
-  player->runDue(pc);
+  player->runDue(pc, keyWait);
   if (!recorder || buffer.size() == before) return;
   // The replayed keys reach the game as well and go into the recording; the
   // buffer is read through and refilled in the same order.
@@ -357,6 +409,109 @@ void SdlPlatform::sync(Pc& pc) { impl_->sync(pc); }
 
 void SdlPlatform::waitForKey(Pc& pc) { impl_->waitForKey(pc); }
 
-void SdlPlatform::tone(const Tone& tone) { impl_->speaker.play(tone); }
+void SdlPlatform::tone(const Tone& tone) {
+  if (!impl_->silent()) impl_->speaker.play(tone);
+}
+
+SessionRecorder* SdlPlatform::recorder() { return impl_->recorder ? &*impl_->recorder : nullptr; }
+
+// Resume and playback. A resumed course is replayed at full speed, without a
+// picture or a sound, up to the moment its window closed; the skip to the
+// next hole of a playback is the same. Paused, the game stands still at its
+// next host call while the window goes on showing it.
+
+// Events are still taken this often while the game runs at full speed.
+constexpr Nanos kFastPumpInterval = 20 * kMillisecond;
+// The title of a playback is brought up to date at most this often.
+constexpr Nanos kTitleInterval = 200 * kMillisecond;
+
+std::optional<Nanos> SdlPlatform::Impl::fastTarget() const {
+  if (resumeAt) return resumeAt;
+  if (playback) return playback->skipTo();
+  return std::nullopt;
+}
+
+bool SdlPlatform::Impl::silent() const { return fastTarget() || (playback && playback->speed() != 1); }
+
+bool SdlPlatform::Impl::fastForward(Pc& pc) {
+  const std::optional<Nanos> until = fastTarget();
+  if (!until) return false;
+  runScript(pc);
+  if (pc.now() >= *until) {
+    endFastForward(pc);
+    return false;
+  }
+  const Nanos wall = wallNow();
+  if (wall - lastQuickPump >= kFastPumpInterval) {
+    lastQuickPump = wall;
+    pumpEvents(pc);
+    if (playback) showPlaybackTitle(pc, false);
+  }
+  return true;
+}
+
+bool SdlPlatform::Impl::fastForwardKeyWait(Pc& pc) {
+  for (std::optional<Nanos> until = fastTarget(); until; until = fastTarget()) {
+    endRunIfStopped();
+    runScript(pc, true);
+    if (!pc.keyBuffer().empty()) return true;
+    if (pc.now() >= *until) {
+      endFastForward(pc);
+      return false;
+    }
+    // Nothing happens between two keys but the wait: time jumps to the next.
+    const std::optional<Nanos> next = player ? player->nextCommandTime() : std::nullopt;
+    pc.advanceTo(next ? std::min(*next, *until) : *until);
+    pumpEvents(pc);
+  }
+  return false;
+}
+
+void SdlPlatform::Impl::endFastForward(Pc& pc) {
+  if (resumeAt) {
+    resumeAt.reset();
+    title = "QuibRoll (resumed)";
+    view.setTitle(title);
+    if (resumed) resumed();
+  } else if (playback) {
+    playback->skipDone();
+    showPlaybackTitle(pc, true);
+  }
+  pacerFrom(wallNow(), pc.now()).setRate(wallNow(), pc.now(), playback ? playback->speed() : 1);
+  dirty = framePending = true;
+}
+
+void SdlPlatform::Impl::holdPlayback(Pc& pc) {
+  showPlaybackTitle(pc, false);
+  if (!playback->holding(pc.now(), pc.framesRun())) return;
+  present(pc, wallNow());
+  while (playback->holding(pc.now(), pc.framesRun()) && !fastTarget()) {
+    endRunIfStopped();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(kKeyWaitSlice / kMillisecond)) != 0) take(pc, event);
+    showPlaybackTitle(pc, false);
+    if (dirty) present(pc, wallNow());
+  }
+  // A step runs its frame at once; going on, the time is paced from now.
+  pacerFrom(wallNow(), pc.now()).setRate(wallNow(), pc.now(), playback->speed());
+  dirty = framePending = true;
+}
+
+void SdlPlatform::Impl::pressPlayback(Pc& pc, const KeyPress& key) {
+  const int speed = playback->speed();
+  playback->press(key, pc.now(), pc.framesRun());
+  if (pacer && playback->speed() != speed) pacer->setRate(wallNow(), pc.now(), playback->speed());
+  showPlaybackTitle(pc, true);
+}
+
+void SdlPlatform::Impl::showPlaybackTitle(const Pc& pc, bool now) {
+  const Nanos wall = wallNow();
+  if (!now && wall - lastTitle < kTitleInterval) return;
+  lastTitle = wall;
+  const std::string shown = playback->title(pc.now(), player && player->usedUp());
+  if (shown == title) return;
+  title = shown;
+  view.setTitle(title);
+}
 
 }  // namespace quib

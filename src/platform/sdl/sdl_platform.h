@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/script.h"
 #include "app/window_scaling.h"
@@ -21,7 +23,18 @@ struct WindowOptions {
   bool pauseWhenInactive = false;                   // --pause-when-inactive
   std::filesystem::path screenshotDirectory = ".";  // where F12 saves the screen
   bool gamepads = true;                             // false with --no-gamepad
+  std::vector<DataFileImage> recordFiles{};         // the data files as the recorded session starts
+  bool recordingMayFail = false;                    // a recording that cannot be written ends nothing
+  // Resume: the replay runs at full speed up to this emulated time, and then
+  // the player has the game; `resumed` is called at that moment.
+  std::optional<Nanos> resumeAt{};
+  std::function<void()> resumed{};
+  // --replay: the replay is watched with the playback keys, given the
+  // emulated times at which its holes begin; no key reaches the game.
+  std::optional<std::vector<Nanos>> playback{};
 };
+
+class SessionRecorder;
 
 // The game in a real window: the screen scaled sharply to a 4:3 frame, the
 // speaker as a square wave, the keyboard as the PC's character and scan codes.
@@ -41,6 +54,9 @@ class SdlPlatform final : public Platform {
   void sync(Pc& pc) override;
   void waitForKey(Pc& pc) override;
   void tone(const Tone& tone) override;
+
+  // The session's recording, if it is recorded.
+  SessionRecorder* recorder();
 
  private:
   struct Impl;

@@ -326,7 +326,8 @@ TEST_F(SdlWindow, RecordsTheSessionAsAScript) {
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "clock 09:30:00.25\n" + keyLines(KeyPress{'e', 18, first}) + keyLines(KeyPress{0, 72, second}));
+  EXPECT_EQ(text.str(), headerLine() + "clock 09:30:00.25\n" + keyLines(KeyPress{'e', 18, first}) +
+                            keyLines(KeyPress{0, 72, second}));
   EXPECT_NE(text.str().find("\nkey e\n"), std::string::npos);
 
   // And it replays: the same keys at the same emulated times.

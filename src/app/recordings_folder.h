@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+
+namespace quib {
+
+// The window's sessions, each a recording in `recordings/` in the data
+// folder, named by the date and time the session began:
+// 2026-12-24-093015.txt (a second one within the same second gets -2). A
+// recording whose course entered the best scores is renamed ...-best.txt and
+// is never deleted by the game; of the others the newest 100 are kept.
+// While a course is under way the file `recordings/unfinished` names its
+// recording, so that the next start can resume it.
+class RecordingsFolder {
+ public:
+  static constexpr std::size_t kKept = 100;
+
+  explicit RecordingsFolder(std::filesystem::path dataFolder);
+
+  const std::filesystem::path& path() const { return folder_; }
+
+  // A new recording's name for a session begun at `started` (local time).
+  // Makes the folder when missing; throws FatalError when it cannot.
+  std::filesystem::path newRecording(std::time_t started) const;
+
+  // The name the recording takes once its course entered the best scores.
+  static std::filesystem::path bestName(const std::filesystem::path& recording);
+
+  // Deletes the oldest plain recordings beyond the newest kKept; best ones,
+  // the unfinished one and `keep` stay. Failures are ignored: a recording
+  // left over is no harm.
+  void prune(const std::filesystem::path& keep) const;
+
+  // The recording of a course under way, for the next start; none clears it.
+  void markUnfinished(const std::optional<std::filesystem::path>& recording) const;
+  std::optional<std::filesystem::path> unfinished() const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// An unfinished course's recording as its resumption plays it: without the
+// closing quit (the player goes on from there) and without shots and dumps
+// (`refused` lists them), replayed at full speed up to `at`, the moment the
+// window closed (or the last key, when the session ended otherwise).
+struct Resumption {
+  Script script;
+  Nanos at = 0;
+};
+Resumption resumptionOf(Script recording, std::vector<std::string>& refused);
+
+}  // namespace quib

@@ -1,0 +1,325 @@
+#include "app/verification.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "app/data_file_images.h"
+#include "app/scratch_folder.h"
+#include "app/script_player.h"
+#include "app/sha256.h"
+#include "app/stop_signals.h"
+#include "app/version.h"
+#include "host/errors.h"
+#include "host/pc.h"
+#include "host/platform.h"
+
+namespace quib {
+
+namespace {
+
+// As a headless run: a game that waits this long after the last command
+// gets no more keys (a hole ends by itself within eight minutes).
+constexpr Nanos kAfterRecording = 10 * 60 * kSecond;
+constexpr std::int64_t kStillCalls = 1'000'000;
+
+// Why the replay stopped, when it was not the recording's own end.
+struct Stop {
+  std::string reason;
+};
+
+// The game headless on emulated time, fed by the recording's keys alone.
+class VerifyingPlatform final : public Platform {
+ public:
+  VerifyingPlatform(Script script, Nanos longest) : player_(std::move(script), nullptr), longest_(longest) {}
+
+  void sync(Pc& pc) override {
+    endRunIfStopped();
+    if (pc.now() > longest_) stop(limitReason());
+    player_.runDue(pc);
+    if (player_.usedUp() && pc.now() >= player_.lastCommandTime() + kAfterRecording) stop("");
+    if (pc.callsWithoutTime() >= kStillCalls) stop("emulated time stood still (the speed count is 0 and no key comes)");
+  }
+
+  void waitForKey(Pc& pc) override {
+    for (;;) {
+      endRunIfStopped();
+      player_.runDue(pc, true);
+      if (!pc.keyBuffer().empty()) return;
+      const std::optional<Nanos> next = player_.nextCommandTime();
+      if (!next) stop("");
+      if (*next > longest_) {
+        pc.advanceTo(longest_);
+        stop(limitReason());
+      }
+      pc.advanceTo(*next);
+    }
+  }
+
+  void tone(const Tone&) override {}
+
+  const std::optional<std::string>& stopReason() const { return stopReason_; }
+
+ private:
+  [[noreturn]] void stop(std::string reason) {
+    stopReason_ = std::move(reason);
+    throw RunEnded{0, ""};
+  }
+
+  std::string limitReason() const {
+    return "the replay reached its limit of " + std::to_string(longest_ / kSecond) + " s of emulated time";
+  }
+
+  ScriptPlayer player_;
+  Nanos longest_;
+  std::optional<std::string> stopReason_;
+};
+
+std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
+  Sha256 hash;
+  hash.update(pc.mode() == ScreenMode::Play ? "play\n" : "text\n");
+  const char colours[2] = {static_cast<char>(pc.playBackground()), static_cast<char>(pc.palette())};
+  hash.update(std::string_view(colours, 2));
+  for (int i = 0; i < TextScreen::kCells; ++i) {
+    const TextScreen::Cell cell = pc.textMemory().at(i);
+    const char bytes[2] = {static_cast<char>(cell.character), static_cast<char>(cell.attribute)};
+    hash.update(std::string_view(bytes, 2));
+  }
+  const PlayScreen::Memory& play = pc.playMemory().memory();
+  hash.update(std::string_view(reinterpret_cast<const char*>(play.data()), play.size()));
+  hash.update(clockLine(pc.timeOfDay()));
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const std::filesystem::path& file : files) {
+    std::string bytes;
+    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+      char buffer[4096];
+      std::size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+      std::fclose(in);
+    }
+    hash.update(file.filename().string() + "\n" + std::to_string(bytes.size()) + "\n");
+    hash.update(bytes);
+  }
+  return hexDigest(hash.finish());
+}
+
+}  // namespace
+
+Script withoutWrites(Script script, std::vector<std::string>& refused) {
+  std::vector<ScriptCommand> kept;
+  for (ScriptCommand& command : script.commands) {
+    const bool shot = command.kind == ScriptCommand::Kind::Shot;
+    if (shot || command.kind == ScriptCommand::Kind::Dump) {
+      refused.push_back("line " + std::to_string(command.line) + ": " + (shot ? "shot " : "dump ") + command.file);
+      continue;
+    }
+    kept.push_back(std::move(command));
+  }
+  script.commands = std::move(kept);
+  return script;
+}
+
+namespace {
+
+std::string json(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      // Bytes of another encoding are kept as the characters of their codes,
+      // so that the line is always valid JSON.
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string seconds(Nanos t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(t / kSecond),
+                static_cast<long long>(t % kSecond));
+  return text;
+}
+
+// "clock 12:00:00.00\n" without its command and line end.
+std::string clockText(Nanos timeOfDay) {
+  const std::string line = clockLine(timeOfDay);
+  return line.substr(6, line.size() - 7);
+}
+
+const char* resultName(Verification::Result result) {
+  switch (result) {
+    case Verification::Result::Finished: return "finished";
+    case Verification::Result::Incomplete: return "incomplete";
+    case Verification::Result::Invalid: return "invalid";
+  }
+  return "invalid";
+}
+
+}  // namespace
+
+Verification invalidRecording(std::string reason, std::string_view bytesRead) {
+  Verification v;
+  v.result = Verification::Result::Invalid;
+  v.reason = std::move(reason);
+  v.startClock = 12 * 3600 * kSecond;
+  v.recordingDigest = sha256Hex(bytesRead);
+  return v;
+}
+
+Verification verifyRecording(std::string_view text, const VerifyLimits& limits) {
+  if (text.size() > limits.largestRecording) {
+    return invalidRecording(
+        "the file is larger than " + std::to_string(limits.largestRecording) + " bytes, too large for a recording",
+        text);
+  }
+  ParsedScript parsed = parseScript(text);
+  if (parsed.error) {
+    return invalidRecording(
+        "not a recording: line " + std::to_string(parsed.error->line) + ": " + parsed.error->message, text);
+  }
+  Verification v;
+  v.recordingDigest = sha256Hex(text);
+  v.recordedBy = parsed.script->version;
+  v.startClock = parsed.script->clock.value_or(12 * 3600 * kSecond);
+  const std::vector<DataFileImage> files = parsed.script->files;
+
+  const ScratchFolder folder("quibroll-verify");
+  VerifyingPlatform platform(withoutWrites(std::move(*parsed.script), v.refused), limits.longestEmulated);
+  Pc pc(platform, PcSettings{v.startClock, folder.path()});
+  CourseWatch watch(pc);
+  std::optional<std::string> failure;
+  try {
+    layDownDataFiles(folder.path(), files);
+    watch.run();
+  } catch (const RunEnded& end) {
+    // A stop signal ends the replay as it would any run.
+    if (end.status != 0) throw;
+    failure = platform.stopReason();
+  } catch (const FatalError& error) {
+    failure = std::string("the game ended with an error: ") + error.what();
+  } catch (const std::exception& error) {
+    failure = std::string("the replay failed: ") + error.what();
+  }
+
+  if (const CourseRecord* course = watch.provingCourse()) v.course = *course;
+  v.emulated = pc.now();
+  v.frames = pc.framesRun();
+  v.holeStarts = watch.holeStarts();
+  v.finalDigest = finalDigest(pc, folder.path());
+  if (v.course.finished) {
+    v.result = Verification::Result::Finished;
+  } else {
+    v.result = Verification::Result::Incomplete;
+    if (failure && !failure->empty()) {
+      v.reason = *failure;
+    } else if (watch.courses().empty()) {
+      v.reason = "the recording ends before a course begins";
+    } else {
+      v.reason = "the recording ends before its course does (" + std::to_string(v.course.holes.size()) + " of " +
+                 (v.course.length == 0 ? std::string("?") : std::to_string(v.course.length)) + " holes played)";
+    }
+  }
+  return v;
+}
+
+RecordingBytes readRecordingBytes(const std::string& file, std::size_t largest) {
+  const bool standardInput = file == "-";
+  std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");
+  if (in == nullptr) return RecordingBytes{std::nullopt, file + ": cannot be read: " + std::strerror(errno)};
+  std::string bytes;
+  char buffer[65536];
+  std::size_t got = 0;
+  // One byte more than the largest tells a file that is too large.
+  while (bytes.size() <= largest && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+  const bool failed = std::ferror(in) != 0;
+  const int error = errno;
+  if (!standardInput) std::fclose(in);
+  if (failed) return RecordingBytes{std::nullopt, file + ": cannot be read: " + std::strerror(error)};
+  return RecordingBytes{std::move(bytes), ""};
+}
+
+std::string verificationJson(const Verification& v) {
+  const CourseRecord& c = v.course;
+  std::string out = "{\"version\":" + json(kVersion) + ",\"result\":" + json(resultName(v.result)) +
+                    ",\"reason\":" + json(v.reason) + ",\"clock\":" + json(clockText(v.startClock)) +
+                    ",\"course\":" + std::to_string(c.length) + ",\"holes\":[";
+  for (std::size_t i = 0; i < c.holes.size(); ++i) {
+    const HoleResult& h = c.holes[i];
+    if (i > 0) out += ",";
+    out += "{\"hole\":" + std::to_string(h.hole) + ",\"maze\":" + std::to_string(h.maze) + ",\"time\":" + json(h.time) +
+           ",\"forfeit\":" + (h.forfeit ? "true" : "false") + "}";
+  }
+  out += "],\"total\":" + json(c.finished ? c.total : "") + ",\"forfeits\":" + std::to_string(c.forfeits()) +
+         ",\"qualified\":" + (c.qualified ? "true" : "false") + ",\"initials\":" + json(c.initials) +
+         ",\"emulatedSeconds\":" + seconds(v.emulated) + ",\"frames\":" + std::to_string(v.frames) +
+         ",\"recordingDigest\":" + json(v.recordingDigest) + ",\"finalDigest\":" + json(v.finalDigest) +
+         ",\"speedChanged\":" + (c.speedChanged ? "true" : "false") + ",\"refused\":[";
+  for (std::size_t i = 0; i < v.refused.size(); ++i) out += (i > 0 ? "," : "") + json(v.refused[i]);
+  return out + "]}";
+}
+
+std::string verificationText(const Verification& v) {
+  const CourseRecord& c = v.course;
+  std::string out = "quibroll " + std::string(kVersion) + ": " + resultName(v.result) +
+                    (v.reason.empty() ? "" : " (" + v.reason + ")") + "\n";
+  if (v.result == Verification::Result::Invalid) return out + "recording digest: " + v.recordingDigest + "\n";
+  out += "recorded by:      " + (v.recordedBy ? "quibroll " + *v.recordedBy : std::string("(no header)")) + "\n";
+  out += "start clock:      " + clockText(v.startClock) + "\n";
+  out +=
+      "course:           " + (c.length == 0 ? std::string("none chosen") : std::to_string(c.length) + " holes") + "\n";
+  for (const HoleResult& h : c.holes) {
+    out += "  hole " + std::to_string(h.hole) + (h.hole < 10 ? " " : "") + "  maze " + std::to_string(h.maze) +
+           (h.maze < 10 ? " " : "") + "  " + h.time + (h.forfeit ? "  forfeited" : "") + "\n";
+  }
+  if (c.finished) out += "total:            " + c.total + "\n";
+  out += "forfeits:         " + std::to_string(c.forfeits()) + "\n";
+  out +=
+      "best scores:      " +
+      (c.qualified ? "enters" + (c.initials.empty() ? std::string(" (no initials typed)") : ", initials " + c.initials)
+                   : std::string("does not enter")) +
+      "\n";
+  if (c.speedChanged) out += "speed:            changed during the course\n";
+  out += "emulated time:    " + seconds(v.emulated).substr(0, seconds(v.emulated).size() - 6) + " s, " +
+         std::to_string(v.frames) + " play frames\n";
+  out += "recording digest: " + v.recordingDigest + "\n";
+  out += "final digest:     " + v.finalDigest + "\n";
+  for (const std::string& refused : v.refused) out += "refused:          " + refused + " (not carried out)\n";
+  return out;
+}
+
+int verificationExitStatus(const Verification& v) {
+  switch (v.result) {
+    case Verification::Result::Finished: return 0;
+    case Verification::Result::Incomplete: return 1;
+    case Verification::Result::Invalid: return 2;
+  }
+  return 2;
+}
+
+std::optional<std::string> leagueRecordingProblem(std::string_view text) {
+  const ParsedScript parsed = parseScript(text);
+  if (parsed.error) return "line " + std::to_string(parsed.error->line) + ": " + parsed.error->message;
+  if (!parsed.script->version) return "the first line is not the header \"# quibroll VERSION\"";
+  for (const std::string_view name : scriptCommandNames(text)) {
+    if (name != "clock" && name != "at" && name != "key") {
+      return "a league recording holds only clock, at and key lines, not " + std::string(name);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace quib

@@ -1,0 +1,215 @@
+// Watching a recording: the playback keys, the speed, the pause, the frame
+// step and the skip to the next hole, in the window under SDL's offscreen
+// driver, with the emulated time checked.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/script.h"
+#include "host/pc.h"
+#include "app/pacer.h"
+#include "platform/sdl/playback_controls.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace quib {
+namespace {
+
+constexpr Nanos ms = kMillisecond;
+constexpr KeyPress kSpace{' ', 57, 0, 0};
+constexpr KeyPress kPlus{'+', 13, 0, 0};
+constexpr KeyPress kMinus{'-', 12, 0, 0};
+constexpr KeyPress kRight{0, 77, 0, 0};
+constexpr KeyPress kLeft{0, 75, 0, 0};
+constexpr KeyPress kStop{'.', 52, 0, 0};
+constexpr KeyPress kNext{'n', 49, 0, 0};
+
+TEST(PlaybackControls, TheSpeedDoublesAndHalvesBetweenOneAndSixteen) {
+  PlaybackControls controls({});
+  const int faster[] = {2, 4, 8, 16, 16};
+  for (const int speed : faster) {
+    controls.press(kPlus, 0, 0);
+    EXPECT_EQ(controls.speed(), speed);
+  }
+  controls.press(kMinus, 0, 0);
+  controls.press(kLeft, 0, 0);
+  EXPECT_EQ(controls.speed(), 4);
+  for (int i = 0; i < 4; ++i) controls.press(kMinus, 0, 0);
+  EXPECT_EQ(controls.speed(), 1);
+  controls.press(kRight, 0, 0);
+  EXPECT_EQ(controls.speed(), 2);
+}
+
+TEST(PlaybackControls, PausedTheGameStandsStillButForOneFrameAStep) {
+  PlaybackControls controls({});
+  EXPECT_FALSE(controls.holding(0, 10));
+  controls.press(kStop, 0, 10);  // no step while playing
+  controls.press(kSpace, 0, 10);
+  EXPECT_TRUE(controls.paused());
+  EXPECT_TRUE(controls.holding(0, 10));
+  controls.press(kStop, 5 * ms, 10);
+  EXPECT_FALSE(controls.holding(6 * ms, 10));  // the frame under way runs on
+  EXPECT_TRUE(controls.holding(7 * ms, 11));   // and the next one waits
+  EXPECT_TRUE(controls.holding(8 * ms, 11));
+  // Outside play a step is a timer tick.
+  controls.press(kStop, 100 * ms, 11);
+  EXPECT_FALSE(controls.holding(140 * ms, 11));
+  EXPECT_TRUE(controls.holding(160 * ms, 11));
+  controls.press(kSpace, 160 * ms, 11);
+  EXPECT_FALSE(controls.holding(160 * ms, 11));
+}
+
+TEST(PlaybackControls, NextHoleSkipsToTheStartOfTheHoleAfterNow) {
+  PlaybackControls controls({10 * kSecond, 40 * kSecond});
+  EXPECT_EQ(controls.holeAt(5 * kSecond), 0);
+  controls.press(kNext, 5 * kSecond, 0);
+  EXPECT_EQ(controls.skipTo(), 10 * kSecond);
+  controls.skipDone();
+  controls.press(kNext, 10 * kSecond, 0);
+  EXPECT_EQ(controls.skipTo(), 40 * kSecond);
+  EXPECT_EQ(controls.holeAt(39 * kSecond), 1);
+  controls.skipDone();
+  controls.press(kNext, 41 * kSecond, 0);  // the last hole has no next
+  EXPECT_EQ(controls.skipTo(), std::nullopt);
+  EXPECT_EQ(controls.holeAt(41 * kSecond), 2);
+}
+
+TEST(PlaybackControls, TheTitleShowsTimeHoleSpeedAndPause) {
+  PlaybackControls controls({10 * kSecond});
+  EXPECT_EQ(controls.title(5 * kSecond), "QuibRoll replay - 0:00:05 - 1x");
+  controls.press(kPlus, 0, 0);
+  EXPECT_EQ(controls.title(3725 * kSecond), "QuibRoll replay - 1:02:05 - hole 1 - 2x");
+  controls.press(kSpace, 0, 0);
+  EXPECT_EQ(controls.title(11 * kSecond), "QuibRoll replay - 0:00:11 - hole 1 - paused (Space goes on, . steps)");
+  EXPECT_EQ(controls.title(12 * kSecond, true), "QuibRoll replay - 0:00:12 - hole 1 - the recording has ended");
+}
+
+TEST(PlaybackPacer, AtSixteenTimesEmulatedTimeRunsSixteenTimesTheWallClock) {
+  Pacer pacer(1000 * ms, 0);
+  pacer.setRate(1000 * ms, 0, 16);
+  EXPECT_EQ(pacer.wallFor(1600 * ms), 1100 * ms);
+  EXPECT_EQ(pacer.emulatedAt(1010 * ms), 160 * ms);
+  EXPECT_EQ(pacer.sleepBefore(1000 * ms, 160 * ms), 10 * ms);
+  // A key wait of 10 ms of wall time moves 160 ms of emulated time, not a stall.
+  EXPECT_EQ(pacer.follow(1010 * ms, 0, 10 * ms), 160 * ms);
+}
+
+Nanos wallNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string windowTitle() {
+  for (Uint32 id = 1; id < 16; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowTitle(window);
+  }
+  return "";
+}
+
+SDL_Event keyDown(SDL_Scancode place, SDL_Keycode sym) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = place;
+  event.key.keysym.sym = sym;
+  return event;
+}
+
+void push(SDL_Event event) { SDL_PushEvent(&event); }
+
+class PlaybackWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void open(std::vector<Nanos> holeStarts) {
+    // A recording whose one key lies far ahead: it has not ended.
+    WindowOptions options{12 * 3600 * kSecond, {}, parseScript("at 10000\nkey G\n").script};
+    options.playback = std::move(holeStarts);
+    platform = std::make_unique<SdlPlatform>(std::move(options));
+    pc = std::make_unique<Pc>(*platform, PcSettings{platform->startOfDay(), std::filesystem::temp_directory_path()});
+  }
+  // A play frame of a millisecond; the playback keys never reach the game.
+  void frame() {
+    pc->FRAMEDELAY(160);
+    EXPECT_EQ(pc->POLLKEY(), "");
+  }
+  std::unique_ptr<SdlPlatform> platform;
+  std::unique_ptr<Pc> pc;
+};
+
+TEST_F(PlaybackWindow, FasterTheEmulatedTimeRunsAheadOfTheWallClock) {
+  open({});
+  for (int i = 0; i < 4; ++i) push(keyDown(SDL_SCANCODE_EQUALS, SDLK_PLUS));
+  frame();
+  frame();
+  EXPECT_EQ(windowTitle(), "QuibRoll replay - 0:00:00 - 16x");
+  const Nanos wallStart = wallNow();
+  const Nanos start = pc->now();
+  while (pc->now() - start < 3 * kSecond) frame();
+  // Three seconds of play in about 190 ms; at 1x they would take three.
+  EXPECT_LT(wallNow() - wallStart, 1500 * ms);
+  push(keyDown(SDL_SCANCODE_MINUS, SDLK_MINUS));
+  while (windowTitle().find("8x") == std::string::npos && pc->now() - start < 4 * kSecond) frame();
+  EXPECT_EQ(windowTitle(), "QuibRoll replay - 0:00:03 - 8x");
+}
+
+TEST_F(PlaybackWindow, PausedTheEmulatedTimeStandsStillAndAStepRunsOneFrame) {
+  open({});
+  frame();
+  // The player pauses, steps once, and goes on, a third of a second apart.
+  std::thread player([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    push(keyDown(SDL_SCANCODE_SPACE, SDLK_SPACE));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    push(keyDown(SDL_SCANCODE_PERIOD, SDLK_PERIOD));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    push(keyDown(SDL_SCANCODE_SPACE, SDLK_SPACE));
+  });
+  const Nanos wallStart = wallNow();
+  std::vector<Nanos> frameWalls;
+  std::vector<std::int64_t> frameCounts;
+  while (wallNow() - wallStart < 1000 * ms) {
+    frame();
+    frameWalls.push_back(wallNow());
+    frameCounts.push_back(pc->framesRun());
+  }
+  player.join();
+  // Two holds: from the pause to the step, and from the step's one frame to
+  // the going on. Each frame is a millisecond of emulated time.
+  int holds = 0;
+  for (std::size_t i = 1; i < frameWalls.size(); ++i) {
+    if (frameWalls[i] - frameWalls[i - 1] > 150 * ms) ++holds;
+    EXPECT_EQ(frameCounts[i], frameCounts[i - 1] + 1);
+  }
+  EXPECT_EQ(holds, 2);
+  EXPECT_LT(pc->now(), 700 * ms);  // a second of wall time, 600 ms of it held
+}
+
+TEST_F(PlaybackWindow, NextHoleRunsAtFullSpeedToTheHolesStart) {
+  open({5 * kSecond, 60 * kSecond});
+  frame();
+  push(keyDown(SDL_SCANCODE_N, SDLK_n));
+  frame();
+  const Nanos wallStart = wallNow();
+  while (pc->now() < 5 * kSecond) frame();
+  EXPECT_LT(wallNow() - wallStart, 2000 * ms);
+  frame();
+  frame();
+  EXPECT_EQ(windowTitle(), "QuibRoll replay - 0:00:05 - hole 1 - 1x");
+  // Back at 1x: the next 50 ms of play take their time.
+  const Nanos paced = wallNow();
+  const Nanos from = pc->now();
+  while (pc->now() - from < 50 * ms) frame();
+  EXPECT_GE(wallNow() - paced, 40 * ms);
+}
+
+}  // namespace
+}  // namespace quib
