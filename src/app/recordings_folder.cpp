@@ -29,7 +29,7 @@ bool isRecordingName(const std::string& name) {
 
 }  // namespace
 
-RecordingsFolder::RecordingsFolder(std::filesystem::path dataFolder) : folder_(std::move(dataFolder) / "recordings") {}
+RecordingsFolder::RecordingsFolder(const std::filesystem::path& dataFolder) : folder_(dataFolder / "recordings") {}
 
 std::filesystem::path RecordingsFolder::newRecording(std::time_t started) const {
   std::error_code error;
@@ -42,7 +42,7 @@ std::filesystem::path RecordingsFolder::newRecording(std::time_t started) const 
   std::strftime(stem, sizeof stem, "%Y-%m-%d-%H%M%S", &local);
   for (int n = 1;; ++n) {
     const std::string name = std::string(stem) + (n == 1 ? "" : "-" + std::to_string(n));
-    const std::filesystem::path plain = folder_ / (name + std::string(kExtension));
+    std::filesystem::path plain = folder_ / (name + std::string(kExtension));
     if (!std::filesystem::exists(plain) && !std::filesystem::exists(bestName(plain))) return plain;
   }
 }

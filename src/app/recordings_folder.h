@@ -22,7 +22,7 @@ class RecordingsFolder {
  public:
   static constexpr std::size_t kKept = 100;
 
-  explicit RecordingsFolder(std::filesystem::path dataFolder);
+  explicit RecordingsFolder(const std::filesystem::path& dataFolder);
 
   const std::filesystem::path& path() const { return folder_; }
 

@@ -173,7 +173,7 @@ TEST_F(Verifying, TamperedRecordingsAreToldApart) {
       {"garbage",
        std::string("\x7f"
                    "ELF\x02\x01\x01\0\0\xff\xfe garbage",
-                   20),
+                   19),
        Verification::Result::Invalid,
        [](const Verification& v) { return v.reason.find("not a recording") != std::string::npos; }},
       {"empty", "", Verification::Result::Incomplete,
