@@ -143,7 +143,7 @@ struct SdlPlatform::Impl {
   void present(const Pc& pc, Nanos wall);
   void deliver(Pc& pc, KeyPress key);
   void takePad(Pc& pc, const SDL_Event& event);
-  void runScript(Pc& pc, bool waiting = false);
+  void runScript(Pc& pc, bool keyWait = false);
   Pacer& pacerFrom(Nanos wall, Nanos emulated);
   Nanos untilPresent(Nanos wall) const;
   // Resume and playback (at the end of this file).

@@ -272,3 +272,37 @@ TEST_F(Resume, AKeyComesBackAtTheCallThatBroughtIt) {
 
 }  // namespace
 }  // namespace quib
+
+namespace quib {
+namespace {
+
+// A window closed writes where it closed; resuming takes that moment and
+// leaves the quit out.
+TEST_F(Resume, AClosedWindowEndsItsRecordingWithTheMomentItClosed) {
+  const fs::path recording = folder / "closed.txt";
+  Nanos closedAt = 0;
+  {
+    SdlPlatform platform(WindowOptions{8 * 3600 * kSecond, recording, {}});
+    Pc pc(platform, PcSettings{platform.startOfDay(), folder / "closed"});
+    pc.WAITTICKS(3);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    closedAt = pc.now();
+    EXPECT_THROW(pc.POLLKEY(), RunEnded);
+  }
+  const std::string text = readAll(recording);
+  char end[64];
+  std::snprintf(end, sizeof end, "\nat %lld.%09lld\nquit\n", static_cast<long long>(closedAt / kSecond),
+                static_cast<long long>(closedAt % kSecond));
+  EXPECT_TRUE(text.ends_with(end)) << text;
+  std::vector<std::string> refused;
+  const Resumption resumption = resumptionOf(parseScript(text + "shot x.png\n").script.value(), refused);
+  EXPECT_EQ(resumption.at, closedAt);
+  EXPECT_TRUE(resumption.script.commands.empty());
+  EXPECT_EQ(refused, std::vector<std::string>{"line 5: shot x.png"});
+}
+
+}  // namespace
+}  // namespace quib
