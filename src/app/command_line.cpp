@@ -177,6 +177,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   }
   if (options.noRecord && options.record) return bad("--no-record and --record FILE contradict each other");
   if (options.resume && options.noResume) return bad("--resume and --no-resume contradict each other");
+  if (options.resume && (options.script || options.record)) {
+    return bad("--resume goes on with the unfinished course: it takes no --script or --record");
+  }
   if (options.headless && !options.script) return bad("--headless needs --script FILE");
   if (options.headless) {
     for (const std::string_view name : kWindowOnly) {

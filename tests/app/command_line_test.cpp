@@ -264,6 +264,8 @@ TEST(CommandLine, RecordingOptionsThatDoNotGoTogetherSaySo) {
       {{"--replay", "a", "--clock", "08:00:00"}, "--replay FILE plays the recording as it is: it takes no --clock"},
       {{"--no-record", "--record", "b"}, "--no-record and --record FILE contradict each other"},
       {{"--resume", "--no-resume"}, "--resume and --no-resume contradict each other"},
+      {{"--resume", "--record", "a"}, "--resume goes on with the unfinished course: it takes no --script or --record"},
+      {{"--resume", "--script", "a"}, "--resume goes on with the unfinished course: it takes no --script or --record"},
       {{"--headless", "--script", "a", "--replay", "b"},
        "--replay FILE plays the recording as it is: it takes no --script"},
       {{"--headless", "--script", "a", "--no-resume"}, "--no-resume works only in a window, not with --headless"},
