@@ -1,7 +1,5 @@
 #include "app/recordings_folder.h"
 
-#include <unistd.h>
-
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -9,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_files.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
@@ -17,11 +16,7 @@ namespace fs = std::filesystem;
 
 class Recordings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    data = fs::temp_directory_path() / ("quibroll-recordings-test-" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
-  }
+  void SetUp() override { data = testing::TestMachine::freshDirectory(); }
   void TearDown() override { fs::remove_all(data); }
 
   // 2026-12-24 09:30:15 local time, plus `seconds`.

@@ -1,7 +1,6 @@
 #include "app/verification.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "app/version.h"
 #include "support/game_files.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
@@ -59,8 +59,7 @@ VerifyLimits longEnough() {
 class Verifying : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("quibroll-verify-test-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
+    folder = testing::TestMachine::freshDirectory();
     fs::create_directories(folder / "tmp");
     fs::create_directories(folder / "cwd");
     const char* old = std::getenv("TMPDIR");

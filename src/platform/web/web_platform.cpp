@@ -51,7 +51,7 @@ struct WebPlatform::Impl {
   void standStill(Pc& pc);
   void present(const Pc& pc);
   void deliver(Pc& pc, KeyPress key);
-  void runScript(Pc& pc);
+  void runScript(Pc& pc, bool keyWait = false);
 
   Pacer pacer;
   std::optional<SessionRecorder> recorder;
@@ -93,7 +93,7 @@ void WebPlatform::Impl::waitForKey(Pc& pc) {
     const std::optional<Nanos> next = player ? player->nextCommandTime() : std::nullopt;
     if (next && *next > pc.now()) reached = std::min(reached, *next);
     pc.advanceTo(reached);
-    runScript(pc);
+    runScript(pc, true);
     service(pc, wall);
     if (!pc.keyBuffer().empty()) return;
     if (limit) page::reportHeld(pc.now());
@@ -160,14 +160,15 @@ void WebPlatform::Impl::present(const Pc& pc) {
 
 void WebPlatform::Impl::deliver(Pc& pc, KeyPress key) {
   key.stamp = pc.now();
+  key.call = pc.callsAtThisTime();
   if (pc.keyBuffer().push(key) && recorder) recorder->record(key);
 }
 
-void WebPlatform::Impl::runScript(Pc& pc) {
+void WebPlatform::Impl::runScript(Pc& pc, bool keyWait) {
   if (!player) return;
   KeyBuffer& buffer = pc.keyBuffer();
   const int before = buffer.size();
-  player->runDue(pc);
+  player->runDue(pc, keyWait);
   if (!recorder || buffer.size() == before) return;
   // The replayed keys reach the game as well and go into the recording; the
   // buffer is read through and refilled in the same order.
