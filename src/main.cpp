@@ -17,6 +17,7 @@
 #include "app/scratch_folder.h"
 #include "app/script.h"
 #include "app/session_recorder.h"
+#include "app/solver/solve_command.h"
 #include "app/stop_signals.h"
 #include "app/verification.h"
 #include "flow/quibroll.h"
@@ -285,6 +286,18 @@ int main(int argc, char** argv) {
       return end.status;
     } catch (const std::exception& error) {
       printError(std::string("quibroll: ") + error.what());
+      return 1;
+    }
+  }
+
+  if (options.solve) {
+    catchStopSignals();
+    try {
+      return solveCommand(options);
+    } catch (const RunEnded& end) {
+      return end.status;
+    } catch (const FatalError& error) {
+      printError(error.what());
       return 1;
     }
   }

@@ -15,10 +15,10 @@ std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"
 
 ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
 
-constexpr std::array<std::string_view, 9> kFlags{"--headless",   "--fullscreen", "--mute",      "--pause-when-inactive",
-                                                 "--no-gamepad", "--json",       "--no-record", "--no-resume",
-                                                 "--resume"};
-constexpr std::array<std::string_view, 11> kValued{"--script",
+constexpr std::array<std::string_view, 10> kFlags{
+    "--headless",  "--fullscreen", "--mute", "--pause-when-inactive", "--no-gamepad", "--json", "--no-record",
+    "--no-resume", "--resume",     "--demo"};
+constexpr std::array<std::string_view, 12> kValued{"--script",
                                                    "--clock",
                                                    "--record",
                                                    "--wav",
@@ -28,8 +28,10 @@ constexpr std::array<std::string_view, 11> kValued{"--script",
                                                    "--volume",
                                                    "--verify",
                                                    "--replay",
-                                                   "--max-emulated-seconds"};
-constexpr std::array<std::string_view, 6> kPaths{"--script", "--record", "--wav", "--data-dir", "--verify", "--replay"};
+                                                   "--max-emulated-seconds",
+                                                   "--solve"};
+constexpr std::array<std::string_view, 7> kPaths{"--script", "--record", "--wav",  "--data-dir",
+                                                 "--verify", "--replay", "--solve"};
 // What goes with --verify; it runs nothing else.
 constexpr std::array<std::string_view, 3> kWithVerify{"--verify", "--json", "--max-emulated-seconds"};
 // The options a headless run has no use for.
@@ -107,6 +109,7 @@ bool take(CommandLine& options, std::string_view name, std::string_view value) {
   if (name == "--record") options.record = path;
   if (name == "--wav") options.wav = path;
   if (name == "--data-dir") options.dataDirectory = path;
+  if (name == "--solve") options.solve = path;
   return true;
 }
 
@@ -128,6 +131,16 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
       answer.action = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
       return ParsedCommandLine{answer, std::nullopt};
     }
+    if (isSolveOption(name)) {
+      if (among(name, given)) return bad(std::string(name) + " given twice");
+      given.push_back(name);
+      if (!value) {
+        if (i + 1 == arguments.size()) return bad(std::string(name) + " needs a value");
+        value = arguments[++i];
+      }
+      if (auto error = takeSolveOption(options.solving, name, *value)) return bad(std::move(*error));
+      continue;
+    }
     const bool flag = among(name, kFlags);
     if (!flag && !among(name, kValued)) {
       if (name.starts_with("-")) return bad("unknown option " + quoted(name));
@@ -146,6 +159,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
       if (name == "--no-record") options.noRecord = true;
       if (name == "--no-resume") options.noResume = true;
       if (name == "--resume") options.resume = true;
+      if (name == "--demo") options.demo = true;
       continue;
     }
     if (!value) {
@@ -180,6 +194,15 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   if (options.resume && (options.script || options.record)) {
     return bad("--resume goes on with the unfinished course: it takes no --script or --record");
   }
+  for (const std::string_view name : given) {
+    if (isSolveOption(name) && !options.solve) return bad(std::string(name) + " works only with --solve FILE");
+  }
+  if (options.solve && (options.headless || options.script || options.record || options.demo)) {
+    return bad("--solve runs by itself, without --headless, --script, --record or --demo");
+  }
+  if (options.demo && (options.headless || options.script || options.record)) {
+    return bad("--demo plays its own script in a window, without --headless, --script or --record");
+  }
   if (options.headless && !options.script) return bad("--headless needs --script FILE");
   if (options.headless) {
     for (const std::string_view name : kWindowOnly) {
@@ -201,6 +224,9 @@ std::string usageText() {
          "       quibroll --headless --script FILE [--clock HH:MM:SS[.hh]] [--wav FILE]\n"
          "                [--volume N] [--mute] [--data-dir DIR]\n"
          "       quibroll --verify FILE [--json] [--max-emulated-seconds N]\n"
+         "       quibroll --solve FILE [--clock HH:MM:SS[.hh]] [--holes N] [--course 6|12]\n"
+         "                [--seconds S] [--jobs J] [--initials XYZ] [--start-key E|D|S|F]\n"
+         "       quibroll --demo\n"
          "       quibroll --help | --version\n"
          "\n"
          "Plays QuibRoll in a window. The settings and best scores are kept in the\n"
@@ -247,6 +273,14 @@ std::string usageText() {
          "                         the processor allows (needs --script)\n"
          "  --wav FILE             write what the speaker plays as a WAV file, mono,\n"
          "                         16-bit, 48000 Hz (headless only)\n"
+         "  --solve FILE           play a course automatically and write a script that\n"
+         "                         wins its holes (and, for a whole course, enters the\n"
+         "                         initials); --holes N wins only the first N, --course\n"
+         "                         6 or 12 holes (default 6), --seconds S of search a\n"
+         "                         hole (default 5), --jobs J threads (default 1),\n"
+         "                         --initials XYZ (default SOL), --start-key K the first\n"
+         "                         hole's start key\n"
+         "  --demo                 watch a solved course in a window\n"
          "  --help                 show this help and exit\n"
          "  --version              show the version and exit\n"
          "\n"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/script.h"
+#include "app/solve_options.h"
 #include "app/window_scaling.h"
 #include "host/time.h"
 
@@ -36,6 +37,9 @@ struct CommandLine {
   bool noRecord = false;                               // --no-record: no recording in recordings/
   bool noResume = false;                               // --no-resume: leave an unfinished course be
   bool resume = false;                                 // --resume: an unfinished course must be there
+  std::optional<std::filesystem::path> solve;          // --solve FILE: write a script that wins a course
+  SolveOptions solving;                                // --holes, --course, --seconds, --jobs, --initials, --start-key
+  bool demo = false;                                   // --demo: a window plays a solved course
 
   // The speaker's loudness from 0 to 100, with --mute taken into account.
   int speakerVolume() const { return mute ? 0 : volume; }

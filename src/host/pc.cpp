@@ -17,23 +17,23 @@ int digitPair(std::string_view s, std::size_t at) { return 10 * (s[at] - '0') + 
 
 }  // namespace
 
-Pc::Pc(Platform& platform, PcSettings settings)
-    : platform_(platform), files_(std::move(settings.dataDirectory)), startOfDay_(settings.startOfDay) {
-  text_.fill(TextScreen::Cell{' ', 7});
+Pc::Pc(Platform& platform, PcSettings settings) : platform_(platform), files_(std::move(settings.dataDirectory)) {
+  m_.startOfDay = settings.startOfDay;
+  m_.text.fill(TextScreen::Cell{' ', 7});
 }
 
 void Pc::sync() {
-  if (now_ == lastSync_) {
-    ++stillCalls_;
+  if (m_.now == m_.lastSync) {
+    ++m_.stillCalls;
   } else {
-    stillCalls_ = 0;
-    lastSync_ = now_;
+    m_.stillCalls = 0;
+    m_.lastSync = m_.now;
   }
   platform_.sync(*this);
 }
 
 void Pc::advanceTo(Nanos t) {
-  if (t > now_) now_ = t;
+  if (t > m_.now) m_.now = t;
 }
 
 void Pc::waitUntil(Nanos t) {
@@ -43,7 +43,7 @@ void Pc::waitUntil(Nanos t) {
 
 std::string Pc::POLLKEY() {
   sync();
-  const auto key = keys_.pop();
+  const auto key = m_.keys.pop();
   if (!key) return {};
   if (key->code == 0) return std::string{'\0', static_cast<char>(key->scan)};
   return keyString(*key);
@@ -51,8 +51,8 @@ std::string Pc::POLLKEY() {
 
 KeyPress Pc::WAITKEY() {
   sync();
-  while (keys_.empty()) platform_.waitForKey(*this);
-  return *keys_.pop();
+  while (m_.keys.empty()) platform_.waitForKey(*this);
+  return *m_.keys.pop();
 }
 
 std::string Pc::GETKEY() {
@@ -69,40 +69,40 @@ void Pc::UPPERCASE(std::string& text) {
 void Pc::WAITTICKS(std::int16_t n) {
   const auto count = static_cast<std::uint16_t>(n);
   if (count == 0) return;
-  waitUntil(tickBoundary(tickIndex(now_) + count));
+  waitUntil(tickBoundary(tickIndex(m_.now) + count));
 }
 
 void Pc::WAITSECONDS(std::int16_t n) {
   const std::uint32_t count = 18u * static_cast<std::uint16_t>(n);
   if (count == 0) return;
-  waitUntil(tickBoundary(tickIndex(now_) + count));
+  waitUntil(tickBoundary(tickIndex(m_.now) + count));
 }
 
 void Pc::FRAMEDELAY(std::int16_t speedCount) {
-  ++frames_;
+  ++m_.frames;
   if (speedCount < 1) {
     sync();
     return;
   }
-  waitUntil(now_ + speedCount * kDelayPass);
+  waitUntil(m_.now + speedCount * kDelayPass);
 }
 
 void Pc::paceSnow(std::int64_t units, std::int16_t snow) {
   if (snow != 0 || units <= 0) return;
-  const std::int64_t total = units * kSecond + snowRemainder_;
-  snowRemainder_ = total % kScanLinesPerSecond;
-  waitUntil(now_ + total / kScanLinesPerSecond);
+  const std::int64_t total = units * kSecond + m_.snowRemainder;
+  m_.snowRemainder = total % kScanLinesPerSecond;
+  waitUntil(m_.now + total / kScanLinesPerSecond);
 }
 
 void Pc::TONE(std::int16_t hertz, double ticks) {
-  if (toneEnd_ > now_) waitUntil(toneEnd_);
+  if (m_.toneEnd > m_.now) waitUntil(m_.toneEnd);
   const Nanos length = ticksToNanos(ticks);
-  platform_.tone(Tone{hertz, now_, length});
-  toneEnd_ = now_ + length;
+  platform_.tone(Tone{hertz, m_.now, length});
+  m_.toneEnd = m_.now + length;
 }
 
 Nanos Pc::timeOfDay() const {
-  const Nanos t = (startOfDay_ + now_ + clockOffset_) % kDay;
+  const Nanos t = (m_.startOfDay + m_.now + m_.clockOffset) % kDay;
   return t < 0 ? t + kDay : t;
 }
 
@@ -119,7 +119,7 @@ std::string Pc::READCLOCK() const {
 void Pc::SETCLOCK(std::string_view time) {
   if (time.size() < 8) return;
   const Nanos wanted = (digitPair(time, 0) * 3600 + digitPair(time, 3) * 60 + digitPair(time, 6)) * kSecond;
-  clockOffset_ = (wanted - startOfDay_ - now_) % kDay;
+  m_.clockOffset = (wanted - m_.startOfDay - m_.now) % kDay;
 }
 
 }  // namespace quib

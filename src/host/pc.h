@@ -7,8 +7,8 @@
 
 #include "host/data_files.h"
 #include "host/keyboard.h"
+#include "host/pc_state.h"
 #include "host/play_screen.h"
-#include "host/random.h"
 #include "host/sprite.h"
 #include "host/text_screen.h"
 #include "host/time.h"
@@ -16,8 +16,6 @@
 namespace quib {
 
 class Platform;
-
-enum class ScreenMode { Text, Play };
 
 struct PcSettings {
   Nanos startOfDay = 12 * 3600 * kSecond;  // the time of day when the PC starts
@@ -28,6 +26,9 @@ struct PcSettings {
 // clock, speaker, random generator and data files, under the names the game
 // calls them by. Time moves only through the waits below; at each of them the
 // platform catches up (a window sleeps, a headless run does not).
+// Its whole state but the platform link and the files is one PcState, which
+// snapshot and restore copy: a run can be branched at any host call and
+// continued from any copy, in this Pc or in another.
 class Pc {
  public:
   Pc(Platform& platform, PcSettings settings);
@@ -44,16 +45,16 @@ class Pc {
   void SETCURSOR(std::int16_t row, std::int16_t column);
   void CURSORPRINT(std::string_view text);
   void CURSORPUT(std::string_view text);
-  void CURSOROFF() { cursorVisible_ = false; }
+  void CURSOROFF() { m_.cursorVisible = false; }
 
   // Pixels, sprites and the screen save.
-  std::int16_t GETPIXEL(std::int16_t x, std::int16_t y) const { return static_cast<std::int16_t>(play_.pixel(x, y)); }
+  std::int16_t GETPIXEL(std::int16_t x, std::int16_t y) const { return static_cast<std::int16_t>(m_.play.pixel(x, y)); }
   void PUTSPRITE(std::int16_t x, std::int16_t y, const Sprite& image);
   void SAVESCREEN(SaveArea& area, std::int16_t snow);
   void RESTORESCREEN(const SaveArea& area, std::int16_t snow);
 
   // Keyboard.
-  void FLUSHKEYS() { keys_.clear(); }
+  void FLUSHKEYS() { m_.keys.clear(); }
   std::string GETKEY();
   std::string POLLKEY();
   KeyPress WAITKEY();
@@ -65,8 +66,8 @@ class Pc {
   void TONE(std::int16_t hertz, double ticks);
   std::string READCLOCK() const;
   void SETCLOCK(std::string_view time);
-  void SEEDRANDOM(double value) { random_.seed(value); }
-  float RANDOM() { return random_.next(); }
+  void SEEDRANDOM(double value) { m_.random.seed(value); }
+  float RANDOM() { return m_.random.next(); }
 
   // The play loop's empty counting loop: speed count x 6.25 microseconds.
   void FRAMEDELAY(std::int16_t speedCount);
@@ -78,27 +79,34 @@ class Pc {
   void paceSnow(std::int64_t units, std::int16_t snow);
 
   // For the windows and the platforms.
-  TextScreen& textMemory() { return text_; }
-  const TextScreen& textMemory() const { return text_; }
-  const PlayScreen& playMemory() const { return play_; }
-  PlayScreen& playMemory() { return play_; }
-  ScreenMode mode() const { return mode_; }
-  int playBackground() const { return playBackground_; }
-  int palette() const { return palette_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  int cursorRow() const { return cursorRow_; }
-  int cursorColumn() const { return cursorColumn_; }
+  TextScreen& textMemory() { return m_.text; }
+  const TextScreen& textMemory() const { return m_.text; }
+  const PlayScreen& playMemory() const { return m_.play; }
+  PlayScreen& playMemory() { return m_.play; }
+  ScreenMode mode() const { return m_.mode; }
+  int playBackground() const { return m_.playBackground; }
+  int palette() const { return m_.palette; }
+  bool cursorVisible() const { return m_.cursorVisible; }
+  int cursorRow() const { return m_.cursorRow; }
+  int cursorColumn() const { return m_.cursorColumn; }
 
-  Nanos now() const { return now_; }
+  Nanos now() const { return m_.now; }
   void advanceTo(Nanos t);  // for the platforms only: time never goes back
   Nanos timeOfDay() const;  // nanoseconds since midnight, as the PC's clock shows it
-  KeyBuffer& keyBuffer() { return keys_; }
-  std::int64_t callsWithoutTime() const { return stillCalls_; }
+  KeyBuffer& keyBuffer() { return m_.keys; }
+  const RandomGenerator& randomGenerator() const { return m_.random; }
+  std::int64_t callsWithoutTime() const { return m_.stillCalls; }
+
+  // The machine's state as a copy, and a copy put back. Neither touches the
+  // platform or the data files: a snapshot is meant to be taken between two
+  // file operations, where the game never holds a file open.
+  const PcState& snapshot() const { return m_; }
+  void restore(const PcState& state) { m_ = state; }
   // The host calls made at the present emulated time so far, the one under
   // way included; 0 when time has moved on since the last.
-  std::int64_t callsAtThisTime() const { return lastSync_ == now_ ? stillCalls_ + 1 : 0; }
+  std::int64_t callsAtThisTime() const { return m_.lastSync == m_.now ? m_.stillCalls + 1 : 0; }
   // Play frames run so far: each runs FRAMEDELAY once.
-  std::int64_t framesRun() const { return frames_; }
+  std::int64_t framesRun() const { return m_.frames; }
 
  private:
   void waitUntil(Nanos t);
@@ -107,29 +115,8 @@ class Pc {
   void printCells(std::string_view text, int row, int column, int foreground, int background, int snow);
 
   Platform& platform_;
-  PlayScreen play_;
-  TextScreen text_;
-  ScreenMode mode_ = ScreenMode::Text;
-  int playBackground_ = 0;
-  int palette_ = 1;
-  int textForeground_ = 7;
-  int textBackground_ = 0;
-  int cursorRow_ = 1;
-  int cursorColumn_ = 1;
-  bool cursorVisible_ = true;
-
-  KeyBuffer keys_;
-  RandomGenerator random_;
   DataFiles files_;
-
-  Nanos now_ = 0;
-  Nanos lastSync_ = -1;
-  std::int64_t stillCalls_ = 0;
-  std::int64_t frames_ = 0;
-  Nanos startOfDay_;
-  Nanos clockOffset_ = 0;
-  Nanos toneEnd_ = 0;
-  std::int64_t snowRemainder_ = 0;
+  PcState m_;
 };
 
 }  // namespace quib

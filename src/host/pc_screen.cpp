@@ -51,35 +51,35 @@ std::uint16_t spriteRow(const Sprite& image, int j) {
 }  // namespace
 
 void Pc::PLAYSCREEN() {
-  mode_ = ScreenMode::Play;
-  play_.clear();
-  cursorRow_ = cursorColumn_ = 1;
+  m_.mode = ScreenMode::Play;
+  m_.play.clear();
+  m_.cursorRow = m_.cursorColumn = 1;
 }
 
 void Pc::TEXTSCREEN(std::int16_t /*columns*/) {
   // Setting the mode clears the screen, as the BIOS does.
-  mode_ = ScreenMode::Text;
-  text_.fill(TextScreen::Cell{' ', 7});
-  cursorRow_ = cursorColumn_ = 1;
+  m_.mode = ScreenMode::Text;
+  m_.text.fill(TextScreen::Cell{' ', 7});
+  m_.cursorRow = m_.cursorColumn = 1;
 }
 
 void Pc::SETCOLORS(std::int16_t first, std::int16_t second) {
-  if (mode_ == ScreenMode::Play) {
-    playBackground_ = first & 15;
-    palette_ = second & 1;
+  if (m_.mode == ScreenMode::Play) {
+    m_.playBackground = first & 15;
+    m_.palette = second & 1;
   } else {
-    textForeground_ = first;
-    textBackground_ = second;
+    m_.textForeground = first;
+    m_.textBackground = second;
   }
 }
 
 void Pc::CLEARSCREEN() {
-  if (mode_ == ScreenMode::Play) {
-    play_.clear();
+  if (m_.mode == ScreenMode::Play) {
+    m_.play.clear();
   } else {
-    text_.fill(TextScreen::Cell{' ', textAttribute(textForeground_, textBackground_)});
+    m_.text.fill(TextScreen::Cell{' ', textAttribute(m_.textForeground, m_.textBackground)});
   }
-  cursorRow_ = cursorColumn_ = 1;
+  m_.cursorRow = m_.cursorColumn = 1;
 }
 
 void Pc::printCells(std::string_view text, int row, int column, int foreground, int background, int snow) {
@@ -95,8 +95,8 @@ void Pc::printCells(std::string_view text, int row, int column, int foreground, 
       const std::uint16_t unit =
           expandRow(glyphRow(static_cast<std::uint8_t>(text[i]), g), foregroundPixels, backgroundPixels);
       const int address = line + 2 * (column - 1 + static_cast<int>(i));
-      play_.writeByte(address, static_cast<std::uint8_t>(unit >> 8));
-      play_.writeByte(address + 1, static_cast<std::uint8_t>(unit & 0xFF));
+      m_.play.writeByte(address, static_cast<std::uint8_t>(unit >> 8));
+      m_.play.writeByte(address + 1, static_cast<std::uint8_t>(unit & 0xFF));
     }
   }
   paceSnow(8 * static_cast<std::int64_t>(text.size()), static_cast<std::int16_t>(snow));
@@ -115,53 +115,53 @@ void Pc::GPRINTFG(std::string_view text, std::int16_t row, std::int16_t column, 
 void Pc::TPRINT(std::string_view text, std::int16_t row, std::int16_t column, std::int16_t page, std::int16_t snow) {
   const int start = TextScreen::cellIndex(row, column) + page * TextScreen::kCellsPerPage;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    text_.putCharacter(start + static_cast<int>(i), static_cast<std::uint8_t>(text[i]));
+    m_.text.putCharacter(start + static_cast<int>(i), static_cast<std::uint8_t>(text[i]));
   }
   paceSnow(static_cast<std::int64_t>(text.size()), snow);
 }
 
 void Pc::SETCURSOR(std::int16_t row, std::int16_t column) {
-  cursorRow_ = row;
-  cursorColumn_ = column;
+  m_.cursorRow = row;
+  m_.cursorColumn = column;
 }
 
 void Pc::CURSORPUT(std::string_view text) {
-  const int columns = mode_ == ScreenMode::Play ? 40 : TextScreen::kColumns;
+  const int columns = m_.mode == ScreenMode::Play ? 40 : TextScreen::kColumns;
   for (const char c : text) {
-    if (cursorColumn_ > columns) {
-      cursorColumn_ = 1;
-      ++cursorRow_;
+    if (m_.cursorColumn > columns) {
+      m_.cursorColumn = 1;
+      ++m_.cursorRow;
     }
-    if (mode_ == ScreenMode::Play) {
-      printCells(std::string_view(&c, 1), cursorRow_, cursorColumn_, 3, 0, -1);
+    if (m_.mode == ScreenMode::Play) {
+      printCells(std::string_view(&c, 1), m_.cursorRow, m_.cursorColumn, 3, 0, -1);
     } else {
-      text_.put(TextScreen::cellIndex(cursorRow_, cursorColumn_),
-                TextScreen::Cell{static_cast<std::uint8_t>(c), textAttribute(textForeground_, textBackground_)});
+      m_.text.put(TextScreen::cellIndex(m_.cursorRow, m_.cursorColumn),
+                  TextScreen::Cell{static_cast<std::uint8_t>(c), textAttribute(m_.textForeground, m_.textBackground)});
     }
-    ++cursorColumn_;
+    ++m_.cursorColumn;
   }
 }
 
 void Pc::CURSORPRINT(std::string_view text) {
   CURSORPUT(text);
-  cursorColumn_ = 1;
-  ++cursorRow_;
+  m_.cursorColumn = 1;
+  ++m_.cursorRow;
 }
 
 void Pc::PUTSPRITE(std::int16_t x, std::int16_t y, const Sprite& image) {
   if (x >= 0 && y >= 0 && x <= PlayScreen::kWidth - 8 && y <= PlayScreen::kHeight - 8) {
-    for (int j = 0; j < 8; ++j) play_.setEightPixels(x, y + j, spriteRow(image, j));
+    for (int j = 0; j < 8; ++j) m_.play.setEightPixels(x, y + j, spriteRow(image, j));
     return;
   }
   // The game keeps its sprites on the screen; one that is not loses what
   // falls off it.
   for (int j = 0; j < 8; ++j) {
-    for (int i = 0; i < 8; ++i) play_.setPixel(x + i, y + j, image.pixel(i, j));
+    for (int i = 0; i < 8; ++i) m_.play.setPixel(x + i, y + j, image.pixel(i, j));
   }
 }
 
 void Pc::SAVESCREEN(SaveArea& area, std::int16_t snow) {
-  const auto& memory = play_.memory();
+  const auto& memory = m_.play.memory();
   std::memcpy(area.bytes.data(), memory.data(), kEvenBankBytes);
   std::memcpy(area.bytes.data() + kEvenBankBytes, memory.data() + PlayScreen::kBankOffset, kEvenBankBytes);
   paceSnow(static_cast<std::int64_t>(area.bytes.size() / 2), snow);
@@ -174,7 +174,7 @@ void Pc::RESTORESCREEN(const SaveArea& area, std::int16_t snow) {
     const int to = std::min(from + kRestoreChunk, static_cast<int>(area.bytes.size()));
     // A chunk lies wholly in one bank: the even bank's size is a whole number of chunks.
     const int address = from < kEvenBankBytes ? from : PlayScreen::kBankOffset + (from - kEvenBankBytes);
-    play_.writeBytes(address, area.bytes.data() + from, to - from);
+    m_.play.writeBytes(address, area.bytes.data() + from, to - from);
     paceSnow((to - from) / 2, snow);
   }
 }

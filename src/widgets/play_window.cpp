@@ -28,20 +28,20 @@ void Windows::CWINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, 
     // whatever their length and any title still set into the top line.
     if (isFrameStyle(style)) {
       FrameLines lines = frameLines(style, box.right - box.left + 1);
-      topLine_ = std::move(lines.top);
-      middleLine_ = std::move(lines.middle);
-      bottomLine_ = std::move(lines.bottom);
+      memory_.topLine = std::move(lines.top);
+      memory_.middleLine = std::move(lines.middle);
+      memory_.bottomLine = std::move(lines.bottom);
     }
-    setTitle(topLine_, title);
+    setTitle(memory_.topLine, title);
     const std::int16_t frameColumn = cell(box.left - 1);
-    pc_.GPRINT(topLine_, cell(box.top - 1), frameColumn, foreground, background, snow);
+    pc_.GPRINT(memory_.topLine, cell(box.top - 1), frameColumn, foreground, background, snow);
     // Drawn again in its own colour whether or not it fitted into the top
     // line: a long title runs over the border without brackets.
     if (titleColour != -1) pc_.GPRINT(title, cell(box.top - 1), cell(box.left + 1), titleColour, background, snow);
     for (int row = box.top; row <= box.bottom; ++row) {
-      pc_.GPRINT(middleLine_, cell(row), frameColumn, foreground, background, snow);
+      pc_.GPRINT(memory_.middleLine, cell(row), frameColumn, foreground, background, snow);
     }
-    pc_.GPRINT(bottomLine_, cell(box.bottom + 1), frameColumn, foreground, background, snow);
+    pc_.GPRINT(memory_.bottomLine, cell(box.bottom + 1), frameColumn, foreground, background, snow);
     if (shadow != 0) {
       for (int row = box.top; row <= box.bottom + 1; ++row) {
         pc_.GPRINT(blanks(2), cell(row), cell(box.left - 3), shadowColour, 0, snow);

@@ -43,24 +43,24 @@ void Windows::WINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, s
     if (shadow == 0) return;
     if (shadow > 0) {
       // A shadow of shade characters in the colours the shadow value gives.
-      shadowAttribute_ = shadow;
+      memory_.shadowAttribute = shadow;
       for (int row = box.top; row <= box.bottom + 1; ++row) {
-        TPRINTATTR(pc_, shades(2), cell(row), cell(box.left - 3), shadowAttribute_, page, snow);
+        TPRINTATTR(pc_, shades(2), cell(row), cell(box.left - 3), memory_.shadowAttribute, page, snow);
       }
       // The bottom strip stops one column short of the play screen's; the game's
       // text windows have always drawn it so.
-      TPRINTATTR(pc_, shades(box.right - box.left + 3), cell(box.bottom + 2), cell(box.left - 3), shadowAttribute_,
-                 page, snow);
+      TPRINTATTR(pc_, shades(box.right - box.left + 3), cell(box.bottom + 2), cell(box.left - 3),
+                 memory_.shadowAttribute, page, snow);
       return;
     }
     // A colour shadow: the characters underneath stay and take its colours,
     // dark grey or black; any other negative value keeps the last call's.
-    if (shadow == -2) shadowAttribute_ = MAKEATTR(8, 0);
-    if (shadow == -1) shadowAttribute_ = 0;
-    FILLATTR(pc_, cell(box.top), cell(box.left - 3), cell(box.bottom + 1), cell(box.left - 2), shadowAttribute_, page,
-             snow);
-    FILLATTR(pc_, cell(box.bottom + 2), cell(box.left - 3), cell(box.bottom + 2), cell(box.right - 1), shadowAttribute_,
+    if (shadow == -2) memory_.shadowAttribute = MAKEATTR(8, 0);
+    if (shadow == -1) memory_.shadowAttribute = 0;
+    FILLATTR(pc_, cell(box.top), cell(box.left - 3), cell(box.bottom + 1), cell(box.left - 2), memory_.shadowAttribute,
              page, snow);
+    FILLATTR(pc_, cell(box.bottom + 2), cell(box.left - 3), cell(box.bottom + 2), cell(box.right - 1),
+             memory_.shadowAttribute, page, snow);
   });
 }
 

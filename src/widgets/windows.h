@@ -19,10 +19,19 @@ void FILLATTR(Pc& pc, std::int16_t top, std::int16_t left, std::int16_t bottom, 
 // Framed windows on either screen. The rectangle given is the interior; the
 // frame lies one cell outside it. The routines remember a little between calls
 // (CWINDOW its last three line strings, WINDOW its shadow attribute), so the
-// game keeps one Windows for the whole run.
+// game keeps one Windows for the whole run, and a snapshot of the game takes
+// that memory along.
 class Windows {
  public:
+  struct Memory {
+    std::string topLine, middleLine, bottomLine;
+    std::int16_t shadowAttribute = 0;
+  };
+
   explicit Windows(Pc& pc) : pc_(pc) {}
+
+  const Memory& memory() const { return memory_; }
+  void restore(const Memory& memory) { memory_ = memory; }
 
   void CWINDOW(std::int16_t top, std::int16_t left, std::int16_t bottom, std::int16_t right, std::int16_t style,
                std::int16_t foreground, std::int16_t background, std::int16_t explode, std::int16_t shadow,
@@ -33,8 +42,7 @@ class Windows {
 
  private:
   Pc& pc_;
-  std::string topLine_, middleLine_, bottomLine_;
-  std::int16_t shadowAttribute_ = 0;
+  Memory memory_;
 };
 
 }  // namespace quib

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/solver/hole_search.h"
+#include "host/time.h"
+
+namespace quib {
+
+struct CourseRequest {
+  Nanos startOfDay = 12 * 3600 * kSecond;  // the time of day at start
+  int courseLength = 6;                    // 6 or 12 holes
+  std::optional<int> holes;                // win only the first this many (default: the whole course)
+  std::string initials = "SOL";            // entered when a whole course makes the best scores
+  std::optional<char> firstStartKey;       // wait at the course choice until the first hole starts with it
+  SearchLimits limits;
+};
+
+// One hole of a solved course.
+struct SolvedHole {
+  int number = 0;  // from 1
+  int maze = 0;
+  char startKey = 0;
+  bool won = false;
+  std::string time;  // the hole clock at its end, m:ss
+  int keys = 0;      // steering keys pressed
+  double searchSeconds = 0;
+};
+
+struct SolvedCourse {
+  std::string script;  // in the script language, from `clock` to the last key needed
+  std::vector<SolvedHole> holes;
+  std::string total;  // h:mm:ss when the whole course was played, else empty
+};
+
+// What the solver tells as it goes: each hole when it is done, and a line
+// while a hole is searched.
+struct CourseReport {
+  std::function<void(const SolvedHole&)> holeDone;
+  std::function<void(int hole, const SearchProgress&)> searching;
+};
+
+// Plays a course from program start in a fresh data folder of its own (so
+// that the default speed and an empty best-scores table hold, as in a first
+// run), searches the steering of each hole, and writes the keys as a script.
+// Menu keys come a second after the game asks for them.
+SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& report = {});
+
+}  // namespace quib

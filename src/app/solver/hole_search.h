@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "host/time.h"
+#include "state/flow.h"
+#include "state/game_snapshot.h"
+
+namespace quib {
+
+// A steering key of a hole, pressed just before frame `frame` polls the
+// keyboard. Frame 0 is the hole's first frame, which takes the start key and
+// reads none, so keys begin at frame 1.
+struct PlayKey {
+  int frame = 0;
+  char key = 0;  // 'E', 'D', 'S' or 'F'
+};
+
+// The keys that steer the ball into the hole, and how long that takes.
+struct HolePlan {
+  bool won = false;
+  int frames = 0;    // the frames played, the one that finds the hole covered included
+  Nanos length = 0;  // emulated time from the hole's first frame to its last
+  std::vector<PlayKey> keys;
+};
+
+struct SearchLimits {
+  double seconds = 5;       // wall time for one hole
+  int jobs = 1;             // threads
+  int widestBeam = 2048;    // the search widens its beam up to this many lines of play
+  int framesPerChoice = 4;  // a key may be pressed every this many frames
+};
+
+// What the search has got to, reported after every beam.
+struct SearchProgress {
+  int beam = 0;
+  double seconds = 0;
+  const HolePlan* best = nullptr;
+};
+using SearchReport = std::function<void(const SearchProgress&)>;
+
+// Searches the steering of one hole from `start`, a snapshot taken when the
+// hole set-up has handed over to the play loop (the first frame not yet
+// played). A beam search: every few frames each line of play kept branches
+// into no key and the three keys that turn the pusher, and the lines whose
+// ball is nearest the hole along its free paths are kept. The beam is widened
+// while time is left; the fastest win found is returned.
+HolePlan searchHole(const GameSnapshot& start, const SearchLimits& limits, const SearchReport& report = {});
+
+// Plays a hole in `game` from its first frame with the keys of `plan`, each
+// handed to `press` just before its frame, and returns the state that
+// follows the hole (HoleEnd once the ball has dropped in).
+Flow playPlan(Game& game, const HolePlan& plan, const std::function<void(char)>& press);
+
+}  // namespace quib
