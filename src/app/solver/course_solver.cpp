@@ -116,7 +116,7 @@ class SolverRun {
       default: throw std::logic_error("the game asked the solver for a key it has no answer for");
     }
     pc.advanceTo(pc.now() + pause);
-    press(*keyFromName(std::string(1, key)));
+    press(*keyFromName(key == ' ' ? std::string("Space") : std::string(1, key)));
   }
 
   const CourseRequest& request_;

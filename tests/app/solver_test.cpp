@@ -1,0 +1,162 @@
+#include "app/solver/course_solver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/script.h"
+#include "app/script_player.h"
+#include "flow/quibroll.h"
+#include "host/pc.h"
+#include "host/platform.h"
+#include "state/game.h"
+#include "support/test_machine.h"
+#include "widgets/time_strings.h"
+
+namespace quib {
+namespace {
+
+constexpr Nanos kNoon = 12 * 3600 * kSecond;
+
+// A script played as the headless runner plays it: each command at the first
+// host call at or after its time, the waits for a key jumping to the next
+// command. The run ends when the game waits for a key that the script no
+// longer has.
+class ReplayPlatform final : public Platform {
+ public:
+  explicit ReplayPlatform(Script script) : player_(std::move(script), {}) {}
+  void sync(Pc& pc) override { player_.runDue(pc); }
+  void waitForKey(Pc& pc) override {
+    for (;;) {
+      player_.runDue(pc);
+      if (!pc.keyBuffer().empty()) return;
+      const auto next = player_.nextCommandTime();
+      if (!next) throw ScriptUsedUp{};
+      pc.advanceTo(*next);
+    }
+  }
+  void tone(const Tone&) override {}
+
+  struct ScriptUsedUp {};
+
+ private:
+  ScriptPlayer player_;
+};
+
+struct Replay {
+  std::vector<std::string> holeTimes;  // m:ss of each hole whose ball dropped in
+  std::string bestScoresFile;
+};
+
+// Replays a script in a fresh data folder from program start.
+Replay replay(const std::string& text) {
+  const ParsedScript parsed = parseScript(text);
+  if (!parsed.script) {
+    ADD_FAILURE() << "the script does not parse: line " << parsed.error->line << ": " << parsed.error->message;
+    return {};
+  }
+  const std::filesystem::path folder = testing::TestMachine::freshDirectory();
+  Replay result;
+  {
+    ReplayPlatform platform(*parsed.script);
+    Pc pc(platform, PcSettings{parsed.script->clock.value_or(kNoon), folder});
+    Game game(pc);
+    Flow state = Flow::ProgramStart;
+    try {
+      while (state != Flow::End) {
+        const Flow next = runFlowState(game, state);
+        if (state == Flow::Play && next == Flow::HoleEnd) {
+          std::string elapsed;
+          ELAPSED(game.state.holeStartTime, game.state.lastClockReading, elapsed);
+          result.holeTimes.push_back(elapsed.substr(4));
+        }
+        state = next;
+      }
+    } catch (const ReplayPlatform::ScriptUsedUp&) {
+    }
+  }
+  std::ifstream scores(folder / "QUIBROLL.DAT", std::ios::binary);
+  std::stringstream bytes;
+  bytes << scores.rdbuf();
+  result.bestScoresFile = bytes.str();
+  std::filesystem::remove_all(folder);
+  return result;
+}
+
+std::vector<std::string> timesOf(const SolvedCourse& course) {
+  std::vector<std::string> times;
+  for (const SolvedHole& hole : course.holes) times.push_back(hole.time);
+  return times;
+}
+
+// A short search wins the first two holes of courses that begin with
+// different mazes (2 and 11 are never won without steering), and the script
+// it writes plays them again to the same hole times.
+TEST(Solver, WinsTheFirstHolesOfDifferentMazesAndItsScriptReplaysThem) {
+  struct Case {
+    int startSecond;
+    int firstMaze;
+  };
+  const Case cases[] = {{2, 2}, {15, 11}, {13, 5}};
+  std::vector<int> mazes;
+  for (const Case& c : cases) {
+    CourseRequest request;
+    request.startOfDay = kNoon + c.startSecond * kSecond;
+    request.holes = 2;
+    // Bounded by the beam's width, not by time, so that the search is the
+    // same on every machine.
+    request.limits.seconds = 600;
+    request.limits.widestBeam = 64;
+    request.limits.jobs = 2;
+    const SolvedCourse solved = solveCourse(request);
+    ASSERT_EQ(solved.holes.size(), 2u);
+    EXPECT_EQ(solved.holes[0].maze, c.firstMaze);
+    for (const SolvedHole& hole : solved.holes) {
+      EXPECT_TRUE(hole.won) << "maze " << hole.maze;
+      mazes.push_back(hole.maze);
+    }
+    EXPECT_TRUE(solved.total.empty()) << "two holes of six are not a course";
+    EXPECT_EQ(replay(solved.script).holeTimes, timesOf(solved)) << solved.script;
+  }
+  std::sort(mazes.begin(), mazes.end());
+  EXPECT_GE(std::unique(mazes.begin(), mazes.end()) - mazes.begin(), 5) << "the cases should play different mazes";
+}
+
+// The script stops at the last key the holes need: no quit, nothing after
+// the last steering key, so that it can be carried on.
+TEST(Solver, TheScriptEndsWithTheLastKeyItNeeds) {
+  CourseRequest request;
+  request.startOfDay = kNoon + 5 * kSecond;  // maze 9 first
+  request.holes = 1;
+  request.limits.widestBeam = 32;
+  const SolvedCourse solved = solveCourse(request);
+  ASSERT_TRUE(solved.holes.at(0).won);
+  EXPECT_EQ(solved.script.rfind("clock 12:00:05.00\n", 0), 0u) << solved.script;
+  EXPECT_EQ(solved.script.find("quit"), std::string::npos);
+  const std::string last = solved.script.substr(solved.script.rfind("key "));
+  EXPECT_TRUE(last == "key E\n" || last == "key D\n" || last == "key S\n" || last == "key F\n") << last;
+}
+
+// The committed six-hole course: every hole won, a real qualifying total,
+// and the initials in the best scores.
+TEST(Solver, TheCommittedSixHoleCourseMakesTheBestScores) {
+  std::ifstream file(std::filesystem::path(QUIBROLL_SOURCE_DIR) / "demos/six_holes.script", std::ios::binary);
+  ASSERT_TRUE(file) << "demos/six_holes.script is missing";
+  std::stringstream text;
+  text << file.rdbuf();
+  const Replay played = replay(text.str());
+  ASSERT_EQ(played.holeTimes.size(), 6u);
+  int seconds = 0;
+  for (const std::string& time : played.holeTimes) seconds += 60 * std::stoi(time.substr(0, 1)) + std::stoi(time.substr(2));
+  char total[16];
+  std::snprintf(total, sizeof total, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  EXPECT_LT(seconds, 8 * 60) << "the six holes should take far less than one expired hole";
+  EXPECT_EQ(played.bestScoresFile.substr(0, played.bestScoresFile.find('\r')), std::string("SOL,") + total + ", 6 ");
+}
+
+}  // namespace
+}  // namespace quib
