@@ -16,6 +16,7 @@
 #include "app/recordings_folder.h"
 #include "app/scratch_folder.h"
 #include "app/script.h"
+#include "app/solver/demo_course.h"
 #include "app/session_recorder.h"
 #include "app/solver/solve_command.h"
 #include "app/stop_signals.h"
@@ -312,6 +313,8 @@ int main(int argc, char** argv) {
     }
     script = std::move(read.script);
   }
+  // The demo is a script like any other, played in the window.
+  if (options.demo) script = parseScript(demoCourse()).script;
 
   // Ctrl+C, a terminal closed or a plain kill end the run at its next host
   // call, with the files whole.

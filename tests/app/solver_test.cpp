@@ -1,5 +1,3 @@
-#include "app/solver/course_solver.h"
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +8,7 @@
 
 #include "app/script.h"
 #include "app/script_player.h"
+#include "app/solver/course_solver.h"
 #include "flow/quibroll.h"
 #include "host/pc.h"
 #include "host/platform.h"
@@ -151,7 +150,8 @@ TEST(Solver, TheCommittedSixHoleCourseMakesTheBestScores) {
   const Replay played = replay(text.str());
   ASSERT_EQ(played.holeTimes.size(), 6u);
   int seconds = 0;
-  for (const std::string& time : played.holeTimes) seconds += 60 * std::stoi(time.substr(0, 1)) + std::stoi(time.substr(2));
+  for (const std::string& time : played.holeTimes)
+    seconds += 60 * std::stoi(time.substr(0, 1)) + std::stoi(time.substr(2));
   char total[16];
   std::snprintf(total, sizeof total, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
   EXPECT_LT(seconds, 8 * 60) << "the six holes should take far less than one expired hole";

@@ -26,6 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kTurnKeys[] = "EDSF";  // the pusher's directions 1 to 4
+constexpr double kMoreTimeUnwon = 6;
 
 // The play loop of a searched line never waits for a key: it is steered by
 // keys put into the buffer before its frames, and opens no dialog.
@@ -150,13 +151,18 @@ class BeamSearch {
 
   HolePlan run() {
     const auto began = Clock::now();
-    deadline_ = began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.seconds));
+    const auto after = [&](double seconds) {
+      return began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    // A hole not yet won is given more time: an expired hole costs eight minutes.
+    deadline_ = after(limits_.seconds);
+    lastChance_ = after(limits_.seconds * kMoreTimeUnwon);
     if (firstFlow_ == Flow::HoleEnd && root_.state.forfeitFlag == 0) {
       best_ = HolePlan{true, 1, root_.pc.now - startTime_, {}};
       return best_;
     }
     if (firstFlow_ != Flow::Play) return best_;
-    for (int width = 16; width <= limits_.widestBeam && Clock::now() < deadline_; width *= 2) {
+    for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
       beam(width);
       if (report_) {
         report_(SearchProgress{width, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
@@ -166,6 +172,8 @@ class BeamSearch {
   }
 
  private:
+  bool timeIsUp() const { return Clock::now() >= (best_.won ? deadline_ : lastChance_); }
+
   // The frames of one choice played from a snapshot on a searcher's machine.
   // Returns the flow state after the last frame played and how many were.
   std::pair<Flow, int> playChoice(Game& game, const GameSnapshot& from, char key) {
@@ -215,7 +223,7 @@ class BeamSearch {
     steps_.clear();
     // The frames played before a choice: the first frame, then k a choice.
     for (int played = 1; !lines.empty(); played += k) {
-      if (Clock::now() >= deadline_) return;
+      if (timeIsUp()) return;
       if (best_.won && played >= best_.frames) return;
       branches.assign(lines.size() * 4, Branch{});
       crew_.run(branches.size(), [&](int member, std::size_t item) {
@@ -304,7 +312,7 @@ class BeamSearch {
   GameSnapshot root_;
   Flow firstFlow_ = Flow::Play;
   Nanos startTime_ = 0;
-  Clock::time_point deadline_;
+  Clock::time_point deadline_, lastChance_;
   std::vector<PathStep> steps_;
   HolePlan best_;
 };

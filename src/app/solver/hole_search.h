@@ -26,7 +26,7 @@ struct HolePlan {
 };
 
 struct SearchLimits {
-  double seconds = 5;       // wall time for one hole
+  double seconds = 5;       // wall time for one hole (six times as much while it is not won)
   int jobs = 1;             // threads
   int widestBeam = 2048;    // the search widens its beam up to this many lines of play
   int framesPerChoice = 4;  // a key may be pressed every this many frames
