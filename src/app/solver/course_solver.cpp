@@ -174,7 +174,7 @@ SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& repor
     const Flow after = playPlan(game, plan, [&](char key) { run.press(*keyFromName(std::string(1, key))); });
     std::string elapsed;
     ELAPSED(game.state.holeStartTime, game.state.lastClockReading, elapsed);
-    hole.won = after == Flow::HoleEnd && plan.won;
+    hole.won = after == Flow::HoleEnd && game.state.forfeitFlag == 0;
     hole.time = minutesAndSeconds(elapsed);
     hole.keys = static_cast<int>(plan.keys.size());
     solved.holes.push_back(hole);

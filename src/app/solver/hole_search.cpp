@@ -162,6 +162,7 @@ class BeamSearch {
       return best_;
     }
     if (firstFlow_ != Flow::Play) return best_;
+    unsteered();
     for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
       beam(width);
       if (report_) {
@@ -172,6 +173,22 @@ class BeamSearch {
   }
 
  private:
+  // The line without a key: some holes are won by the ball alone, which the
+  // beam may not keep.
+  void unsteered() {
+    Game& game = searchers_[0].game;
+    restoreSnapshot(game, root_);
+    Flow flow = Flow::Play;
+    int frames = 1;
+    while (flow == Flow::Play) {
+      flow = playFrame(game);
+      ++frames;
+    }
+    if (flow == Flow::HoleEnd && game.state.forfeitFlag == 0) {
+      best_ = HolePlan{true, frames, game.pc.now() - startTime_, {}};
+    }
+  }
+
   bool timeIsUp() const { return Clock::now() >= (best_.won ? deadline_ : lastChance_); }
 
   // The frames of one choice played from a snapshot on a searcher's machine.
