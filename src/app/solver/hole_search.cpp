@@ -164,7 +164,10 @@ class BeamSearch {
     if (firstFlow_ != Flow::Play) return best_;
     unsteered();
     for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
-      beam(width);
+      for (const int spacing : limits_.choiceSpacings) {
+        if (timeIsUp()) break;
+        beam(width, std::max(1, spacing));
+      }
       if (report_) {
         report_(SearchProgress{width, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
       }
@@ -193,14 +196,14 @@ class BeamSearch {
 
   // The frames of one choice played from a snapshot on a searcher's machine.
   // Returns the flow state after the last frame played and how many were.
-  std::pair<Flow, int> playChoice(Game& game, const GameSnapshot& from, char key) {
+  static std::pair<Flow, int> playChoice(Game& game, const GameSnapshot& from, char key, int frames) {
     restoreSnapshot(game, from);
     if (key != 0) pressKey(game.pc, key);
-    for (int i = 0; i < limits_.framesPerChoice; ++i) {
+    for (int i = 0; i < frames; ++i) {
       const Flow flow = playFrame(game);
       if (flow != Flow::Play) return {flow, i + 1};
     }
-    return {Flow::Play, limits_.framesPerChoice};
+    return {Flow::Play, frames};
   }
 
   std::int64_t scoreOf(Game& game) {
@@ -209,7 +212,9 @@ class BeamSearch {
     const Point pusher = s.pusher;
     const std::shared_ptr<const DistanceField> field = staticField_ ? staticField_ : cache_.fieldFor(game);
     const int near = std::max(std::abs(pusher.x - ball.x), std::abs(pusher.y - ball.y));
-    return std::int64_t{field->at(ball)} * 16 + near / 4;
+    // A pixel of the ball's way weighs as much as 16 of the pusher's distance
+    // from it: the pusher is kept close enough to steer.
+    return std::int64_t{field->at(ball)} * 16 + near;
   }
 
   static std::uint64_t identityOf(const GameState& s) {
@@ -231,8 +236,7 @@ class BeamSearch {
     return keys;
   }
 
-  void beam(int width) {
-    const int k = limits_.framesPerChoice;
+  void beam(int width, int k) {
     std::vector<GameSnapshot> kept(static_cast<std::size_t>(width)), next(static_cast<std::size_t>(width));
     kept[0] = root_;
     std::vector<Line> lines{Line{}};
@@ -257,7 +261,7 @@ class BeamSearch {
           b.key = kTurnKeys[turn - 1];
         }
         Game& game = searchers_[static_cast<std::size_t>(member)].game;
-        const auto [flow, frames] = playChoice(game, from, b.key);
+        const auto [flow, frames] = playChoice(game, from, b.key, k);
         b.now = game.pc.now();
         if (flow == Flow::HoleEnd && game.state.forfeitFlag == 0) {
           b.won = true;
@@ -312,7 +316,7 @@ class BeamSearch {
       crew_.run(chosen.size(), [&](int member, std::size_t i) {
         const Branch& b = branches[static_cast<std::size_t>(chosen[i])];
         Game& game = searchers_[static_cast<std::size_t>(member)].game;
-        playChoice(game, kept[static_cast<std::size_t>(b.parent)], b.key);
+        playChoice(game, kept[static_cast<std::size_t>(b.parent)], b.key, k);
         takeSnapshot(game, next[i]);
       });
       std::swap(kept, next);

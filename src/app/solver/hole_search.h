@@ -26,10 +26,13 @@ struct HolePlan {
 };
 
 struct SearchLimits {
-  double seconds = 5;       // wall time for one hole (six times as much while it is not won)
-  int jobs = 1;             // threads
-  int widestBeam = 2048;    // the search widens its beam up to this many lines of play
-  int framesPerChoice = 4;  // a key may be pressed every this many frames
+  double seconds = 5;     // wall time for one hole (six times as much while it is not won)
+  int jobs = 1;           // threads
+  int widestBeam = 2048;  // the search widens its beam up to this many lines of play
+  // At each width a beam for each spacing of the choices: a key may be pressed
+  // every this many frames. A fine spacing finds the exact moment of a turn,
+  // a coarse one sees further in the same time; holes differ in which wins.
+  std::vector<int> choiceSpacings{4, 8, 2};
 };
 
 // What the search has got to, reported after every beam.
@@ -44,8 +47,9 @@ using SearchReport = std::function<void(const SearchProgress&)>;
 // hole set-up has handed over to the play loop (the first frame not yet
 // played). A beam search: every few frames each line of play kept branches
 // into no key and the three keys that turn the pusher, and the lines whose
-// ball is nearest the hole along its free paths are kept. The beam is widened
-// while time is left; the fastest win found is returned.
+// ball is nearest the hole along its free paths (and, among those, whose
+// pusher is nearest the ball) are kept. The beam is widened while time is
+// left; the fastest win found is returned.
 HolePlan searchHole(const GameSnapshot& start, const SearchLimits& limits, const SearchReport& report = {});
 
 // Plays a hole in `game` from its first frame with the keys of `plan`, each
