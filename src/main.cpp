@@ -65,6 +65,7 @@ void reportFatal(const std::string& text) {
 // The folder of the game's files: the current directory, or --data-dir,
 // made with its parents when missing.
 std::filesystem::path dataDirectory(const CommandLine& options) {
+  if (options.demo) return demoDataFolder();
   if (!options.dataDirectory) return ".";
   const std::filesystem::path& folder = *options.dataDirectory;
   std::error_code error;

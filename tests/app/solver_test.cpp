@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "app/script.h"
 #include "app/script_player.h"
 #include "app/solver/course_solver.h"
+#include "app/solver/demo_course.h"
 #include "flow/quibroll.h"
 #include "host/pc.h"
 #include "host/platform.h"
@@ -140,22 +143,41 @@ TEST(Solver, TheScriptEndsWithTheLastKeyItNeeds) {
   EXPECT_TRUE(last == "key E\n" || last == "key D\n" || last == "key S\n" || last == "key F\n") << last;
 }
 
-// The committed six-hole course: every hole won, a real qualifying total,
-// and the initials in the best scores.
-TEST(Solver, TheCommittedSixHoleCourseMakesTheBestScores) {
-  std::ifstream file(std::filesystem::path(QUIBROLL_SOURCE_DIR) / "demos/six_holes.script", std::ios::binary);
-  ASSERT_TRUE(file) << "demos/six_holes.script is missing";
+std::string committed(const char* name) {
+  std::ifstream file(std::filesystem::path(QUIBROLL_SOURCE_DIR) / "demos" / name, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
-  const Replay played = replay(text.str());
-  ASSERT_EQ(played.holeTimes.size(), 6u);
+  return text.str();
+}
+
+// A committed course replays to every hole won, a real qualifying total and
+// the initials at the top of the best scores.
+void expectWonCourse(const std::string& script, std::size_t holes) {
+  const Replay played = replay(script);
+  ASSERT_EQ(played.holeTimes.size(), holes);
   int seconds = 0;
-  for (const std::string& time : played.holeTimes)
+  for (const std::string& time : played.holeTimes) {
     seconds += 60 * std::stoi(time.substr(0, 1)) + std::stoi(time.substr(2));
+  }
   char total[16];
   std::snprintf(total, sizeof total, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  EXPECT_LT(seconds, 8 * 60) << "the six holes should take far less than one expired hole";
-  EXPECT_EQ(played.bestScoresFile.substr(0, played.bestScoresFile.find('\r')), std::string("SOL,") + total + ", 6 ");
+  EXPECT_LT(seconds, 8 * 60) << "the holes should take far less than one expired hole";
+  EXPECT_EQ(played.bestScoresFile.substr(0, played.bestScoresFile.find('\r')),
+            std::string("SOL,") + total + (holes == 6 ? ", 6 " : ", 12 "));
+}
+
+TEST(Solver, TheCommittedSixHoleCourseMakesTheBestScores) {
+  const std::string script = committed("six_holes.script");
+  ASSERT_FALSE(script.empty()) << "demos/six_holes.script is missing";
+  expectWonCourse(script, 6);
+}
+
+// --demo plays the committed twelve-hole course, built into the program.
+TEST(Solver, TheDemoIsTheCommittedTwelveHoleCourseAndWinsEveryHole) {
+  const std::string script = committed("twelve_holes.script");
+  ASSERT_FALSE(script.empty()) << "demos/twelve_holes.script is missing";
+  EXPECT_EQ(std::string(demoCourse()), script);
+  expectWonCourse(std::string(demoCourse()), 12);
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 // every key written down as the script that plays the course again.
 #include "app/solver/course_solver.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/fresh_folder.h"
 #include "app/script.h"
 #include "app/stop_signals.h"
 #include "flow/quibroll.h"
@@ -26,26 +25,6 @@ namespace {
 
 // How long after the game asks the solver answers a menu or a prompt.
 constexpr Nanos kMenuPause = kSecond;
-
-// A data folder of the run's own, removed afterwards.
-class FreshFolder {
- public:
-  FreshFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quibroll-solve-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw FatalError("quibroll: cannot make a folder for the solver's run");
-    path_ = pattern;
-  }
-  ~FreshFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  FreshFolder(const FreshFolder&) = delete;
-  FreshFolder& operator=(const FreshFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The game's waits for a key are answered by the solver; time runs only as
 // the game makes it run.
