@@ -172,6 +172,21 @@ TEST(Solver, TheCommittedSixHoleCourseMakesTheBestScores) {
   expectWonCourse(script, 6);
 }
 
+// docs/par.md: the best first hole found for every maze, as committed scripts.
+TEST(Solver, TheCommittedParScriptsWinTheirMazeInTheirTime) {
+  const char* const times[] = {"0:17", "0:03", "0:11", "0:36", "0:04", "0:20",
+                               "0:05", "0:09", "0:03", "0:04", "0:04", "0:05"};
+  for (int maze = 1; maze <= 12; ++maze) {
+    char name[32];
+    std::snprintf(name, sizeof name, "par/maze-%02d.script", maze);
+    SCOPED_TRACE(name);
+    const std::string script = committed(name);
+    ASSERT_FALSE(script.empty());
+    EXPECT_NE(script.find("# hole 1, maze " + std::to_string(maze) + ","), std::string::npos);
+    EXPECT_EQ(replay(script).holeTimes, std::vector<std::string>{times[maze - 1]});
+  }
+}
+
 // --demo plays the committed twelve-hole course, built into the program.
 TEST(Solver, TheDemoIsTheCommittedTwelveHoleCourseAndWinsEveryHole) {
   const std::string script = committed("twelve_holes.script");
