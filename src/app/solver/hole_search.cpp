@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 
 #include "app/solver/distance_field.h"
 #include "app/solver/work_crew.h"
+#include "app/stop_signals.h"
 #include "host/key_names.h"
 #include "host/pc.h"
 #include "host/platform.h"
@@ -244,6 +246,7 @@ class BeamSearch {
     steps_.clear();
     // The frames played before a choice: the first frame, then k a choice.
     for (int played = 1; !lines.empty(); played += k) {
+      endRunIfStopped();
       if (timeIsUp()) return;
       if (best_.won && played >= best_.frames) return;
       branches.assign(lines.size() * 4, Branch{});
