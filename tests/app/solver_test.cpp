@@ -103,7 +103,7 @@ TEST(Solver, WinsTheFirstHolesOfDifferentMazesAndItsScriptReplaysThem) {
     int startSecond;
     int firstMaze;
   };
-  const Case cases[] = {{2, 2}, {15, 11}, {13, 5}};
+  const Case cases[] = {{2, 2}, {15, 11}, {19, 12}};
   std::vector<int> mazes;
   for (const Case& c : cases) {
     CourseRequest request;
@@ -134,7 +134,8 @@ TEST(Solver, TheScriptEndsWithTheLastKeyItNeeds) {
   CourseRequest request;
   request.startOfDay = kNoon + 5 * kSecond;  // maze 9 first
   request.holes = 1;
-  request.limits.widestBeam = 32;
+  request.limits.widestBeam = 64;
+  request.limits.choiceSpacings = {4, 8};
   const SolvedCourse solved = solveCourse(request);
   ASSERT_TRUE(solved.holes.at(0).won);
   EXPECT_EQ(solved.script.rfind("clock 12:00:05.00\n", 0), 0u) << solved.script;

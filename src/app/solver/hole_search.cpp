@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/solver/distance_field.h"
@@ -29,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kTurnKeys[] = "EDSF";  // the pusher's directions 1 to 4
 constexpr double kMoreTimeUnwon = 6;
+constexpr int kPushersOfABall = 8;
 
 // The play loop of a searched line never waits for a key: it is steered by
 // keys put into the buffer before its frames, and opens no dialog.
@@ -130,6 +132,7 @@ struct Branch {
   Nanos now = 0;
   std::int64_t score = 0;
   std::uint64_t identity = 0;
+  std::uint64_t ball = 0;  // the ball's place and direction
 };
 
 class BeamSearch {
@@ -229,6 +232,12 @@ class BeamSearch {
     return h;
   }
 
+  static std::uint64_t ballOf(const GameState& s) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.ball.x)) << 32 |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.ball.y)) << 16 |
+           static_cast<std::uint64_t>((s.ballDx + 1) | (s.ballDy + 1) << 2);
+  }
+
   std::vector<PlayKey> keysOf(int path) const {
     std::vector<PlayKey> keys;
     for (int at = path; at >= 0; at = steps_[static_cast<std::size_t>(at)].before) {
@@ -274,6 +283,7 @@ class BeamSearch {
         if (flow != Flow::Play) return;
         b.alive = true;
         b.identity = identityOf(game.state);
+        b.ball = ballOf(game.state);
         b.score = scoreOf(game);
       });
 
@@ -289,7 +299,7 @@ class BeamSearch {
       }
       if (best_.won && played + k >= best_.frames) return;
 
-      // The nearest lines, each state of ball and pusher once.
+      // The nearest lines, each state of ball, pusher and animations once.
       std::vector<int> order;
       for (std::size_t i = 0; i < branches.size(); ++i) {
         if (branches[i].alive) order.push_back(static_cast<int>(i));
@@ -302,9 +312,16 @@ class BeamSearch {
       });
       std::unordered_set<std::uint64_t> seen;
       std::vector<int> chosen;
+      // Each state of the ball has at most a few pushers behind it, so that
+      // the beam keeps balls on different ways.
+      std::unordered_map<std::uint64_t, int> pushersOfBall;
       for (int i : order) {
         if (static_cast<int>(chosen.size()) >= width) break;
-        if (seen.insert(branches[static_cast<std::size_t>(i)].identity).second) chosen.push_back(i);
+        const Branch& b = branches[static_cast<std::size_t>(i)];
+        int& pushers = pushersOfBall[b.ball];
+        if (pushers >= kPushersOfABall || !seen.insert(b.identity).second) continue;
+        ++pushers;
+        chosen.push_back(i);
       }
 
       std::vector<Line> nextLines(chosen.size());
