@@ -207,11 +207,83 @@ TEST(CommandLine, TheClockOptionOverridesTheScriptsClockLine) {
   EXPECT_EQ(kHeadlessStartOfDay, hms(12, 0, 0));
 }
 
+TEST(CommandLine, ReadsTheSolversOptions) {
+  const ParsedCommandLine plain = parse({"--solve", "course.script"});
+  ASSERT_TRUE(plain.options) << plain.error.value_or("");
+  EXPECT_EQ(plain.options->solve, std::filesystem::path("course.script"));
+  EXPECT_EQ(plain.options->solving.course, 6);
+  EXPECT_FALSE(plain.options->solving.holes);
+  EXPECT_EQ(plain.options->solving.initials, "SOL");
+
+  const ParsedCommandLine full = parse({"--solve", "c.script", "--clock", "12:00:13", "--holes", "3", "--course=12",
+                                        "--seconds", "2.5", "--jobs", "8", "--initials", "abc", "--start-key", "s"});
+  ASSERT_TRUE(full.options) << full.error.value_or("");
+  const SolveOptions& solving = full.options->solving;
+  EXPECT_EQ(full.options->clock, hms(12, 0, 13));
+  EXPECT_EQ(solving.holes, 3);
+  EXPECT_EQ(solving.course, 12);
+  EXPECT_DOUBLE_EQ(solving.seconds, 2.5);
+  EXPECT_EQ(solving.jobs, 8);
+  EXPECT_EQ(solving.initials, "ABC");
+  EXPECT_EQ(solving.startKey, 'S');
+
+  const ParsedCommandLine demo = parse({"--demo"});
+  ASSERT_TRUE(demo.options);
+  EXPECT_TRUE(demo.options->demo);
+}
+
+TEST(CommandLine, BadSolverOptionsSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--holes", "3"}, "--holes works only with --solve FILE"},
+      {{"--solve", "a", "--course", "7"}, "--course takes 6 or 12, not '7'"},
+      {{"--solve", "a", "--holes", "0"}, "--holes takes a number of holes from 1 to 12, not '0'"},
+      {{"--solve", "a", "--seconds", "-1"}, "--seconds takes a number of seconds above 0, at most 3600, not '-1'"},
+      {{"--solve", "a", "--jobs", "many"}, "--jobs takes a number of threads from 1 to 256, not 'many'"},
+      {{"--solve", "a", "--initials", "AB1"}, "--initials takes three letters, not 'AB1'"},
+      {{"--solve", "a", "--start-key", "Q"}, "--start-key takes E, D, S or F, not 'Q'"},
+      {{"--solve", "a", "--jobs", "2", "--jobs", "3"}, "--jobs given twice"},
+      {{"--solve", "a", "--headless"}, "--solve runs by itself, without --headless, --script, --record or --demo"},
+      {{"--demo", "--script", "a"},
+       "--demo plays its own script in a window, without --headless, --script or --record"},
+      {{"--solve"}, "--solve needs a file name"},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    EXPECT_FALSE(parsed.options) << c.message;
+    ASSERT_TRUE(parsed.error) << c.message;
+    EXPECT_EQ(*parsed.error, c.message);
+  }
+}
+
 TEST(CommandLine, TheHelpNamesEveryOptionAndTheVersionItsNumber) {
   const std::string help = usageText();
-  for (const char* option : {"--headless", "--script FILE", "--clock HH:MM:SS[.hh]", "--record FILE", "--help",
-                             "--version", "--data-dir DIR", "--fullscreen", "--scale N", "--scaling MODE", "--volume N",
-                             "--mute", "--pause-when-inactive", "--no-gamepad", "--wav FILE", "F12"}) {
+  for (const char* option : {"--headless",
+                             "--script FILE",
+                             "--clock HH:MM:SS[.hh]",
+                             "--record FILE",
+                             "--help",
+                             "--version",
+                             "--data-dir DIR",
+                             "--fullscreen",
+                             "--scale N",
+                             "--scaling MODE",
+                             "--volume N",
+                             "--mute",
+                             "--pause-when-inactive",
+                             "--no-gamepad",
+                             "--wav FILE",
+                             "F12",
+                             "--solve FILE",
+                             "--holes N",
+                             "--course 6|12",
+                             "--seconds S",
+                             "--jobs J",
+                             "--initials XYZ",
+                             "--start-key E|D|S|F",
+                             "--demo"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(versionText(), "quibroll " + std::string(kVersion) + "\n");
