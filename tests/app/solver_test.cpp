@@ -134,8 +134,7 @@ TEST(Solver, TheScriptEndsWithTheLastKeyItNeeds) {
   CourseRequest request;
   request.startOfDay = kNoon + 5 * kSecond;  // maze 9 first
   request.holes = 1;
-  request.limits.widestBeam = 64;
-  request.limits.choiceSpacings = {4, 8};
+  request.limits.widestBeam = 32;
   const SolvedCourse solved = solveCourse(request);
   ASSERT_TRUE(solved.holes.at(0).won);
   EXPECT_EQ(solved.script.rfind("clock 12:00:05.00\n", 0), 0u) << solved.script;
@@ -175,8 +174,8 @@ TEST(Solver, TheCommittedSixHoleCourseMakesTheBestScores) {
 
 // docs/par.md: the best first hole found for every maze, as committed scripts.
 TEST(Solver, TheCommittedParScriptsWinTheirMazeInTheirTime) {
-  const char* const times[] = {"0:17", "0:03", "0:11", "0:36", "0:04", "0:20",
-                               "0:05", "0:09", "0:03", "0:04", "0:04", "0:05"};
+  const char* const times[] = {"0:17", "0:03", "0:11", "0:35", "0:04", "0:19",
+                               "0:05", "0:02", "0:03", "0:04", "0:04", "0:05"};
   for (int maze = 1; maze <= 12; ++maze) {
     char name[32];
     std::snprintf(name, sizeof name, "par/maze-%02d.script", maze);

@@ -30,7 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kTurnKeys[] = "EDSF";  // the pusher's directions 1 to 4
 constexpr double kMoreTimeUnwon = 6;
-constexpr int kPushersOfABall = 8;
 
 // The play loop of a searched line never waits for a key: it is steered by
 // keys put into the buffer before its frames, and opens no dialog.
@@ -169,9 +168,9 @@ class BeamSearch {
     if (firstFlow_ != Flow::Play) return best_;
     unsteered();
     for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
-      for (const int spacing : limits_.choiceSpacings) {
+      for (const BeamKind& kind : limits_.beams) {
         if (timeIsUp()) break;
-        beam(width, std::max(1, spacing));
+        beam(width, std::max(1, kind.choiceSpacing), kind.pushersOfABall);
       }
       if (report_) {
         report_(SearchProgress{width, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
@@ -247,7 +246,7 @@ class BeamSearch {
     return keys;
   }
 
-  void beam(int width, int k) {
+  void beam(int width, int k, int pushersOfABall) {
     std::vector<GameSnapshot> kept(static_cast<std::size_t>(width)), next(static_cast<std::size_t>(width));
     kept[0] = root_;
     std::vector<Line> lines{Line{}};
@@ -319,7 +318,7 @@ class BeamSearch {
         if (static_cast<int>(chosen.size()) >= width) break;
         const Branch& b = branches[static_cast<std::size_t>(i)];
         int& pushers = pushersOfBall[b.ball];
-        if (pushers >= kPushersOfABall || !seen.insert(b.identity).second) continue;
+        if ((pushersOfABall > 0 && pushers >= pushersOfABall) || !seen.insert(b.identity).second) continue;
         ++pushers;
         chosen.push_back(i);
       }

@@ -25,14 +25,22 @@ struct HolePlan {
   std::vector<PlayKey> keys;
 };
 
+// How one beam branches and what it keeps.
+struct BeamKind {
+  // A key may be pressed every this many frames: a fine spacing finds the
+  // exact moment of a turn, a coarse one sees further in the same time.
+  int choiceSpacing = 4;
+  // At most this many pushers kept behind one state of the ball (0: no
+  // limit), so that the beam keeps balls on different ways.
+  int pushersOfABall = 0;
+};
+
 struct SearchLimits {
   double seconds = 5;     // wall time for one hole (six times as much while it is not won)
   int jobs = 1;           // threads
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
-  // At each width a beam for each spacing of the choices: a key may be pressed
-  // every this many frames. A fine spacing finds the exact moment of a turn,
-  // a coarse one sees further in the same time; holes differ in which wins.
-  std::vector<int> choiceSpacings{4, 8, 2};
+  // At each width one beam of each of these kinds; holes differ in which wins.
+  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}};
 };
 
 // What the search has got to, reported after every beam.
