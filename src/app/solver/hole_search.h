@@ -40,7 +40,7 @@ struct SearchLimits {
   int jobs = 1;           // threads
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
   // At each width one beam of each of these kinds; holes differ in which wins.
-  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}};
+  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}};
 };
 
 // What the search has got to, reported after every beam.
