@@ -16,8 +16,8 @@
 #include "app/recordings_folder.h"
 #include "app/scratch_folder.h"
 #include "app/script.h"
-#include "app/solver/demo_course.h"
 #include "app/session_recorder.h"
+#include "app/solver/demo_course.h"
 #include "app/solver/solve_command.h"
 #include "app/stop_signals.h"
 #include "app/verification.h"
@@ -131,7 +131,7 @@ WindowStart startReplay(const CommandLine& options, WindowOptions& window) {
 WindowStart startResume(const CommandLine& options, const RecordingsFolder& recordings, WindowOptions& window) {
   WindowStart start;
   // The course goes on from its own clock, whatever --clock says.
-  const bool plain = !options.script && !options.record;
+  const bool plain = !options.script && !options.record && !options.demo;
   const std::optional<std::filesystem::path> unfinished =
       options.noResume || !plain ? std::nullopt : recordings.unfinished();
   if (!unfinished) {
@@ -203,7 +203,8 @@ int play(const CommandLine& options, std::optional<Script> script) {
   }
   // Every session but a replay is recorded, into recordings/ unless --record names the file.
   // That one is given up, not the game, when it cannot be written.
-  bool inRecordings = !options.replay && !options.record && !options.noRecord;
+  // The demo is not the player's session: it is neither recorded nor resumed.
+  bool inRecordings = !options.replay && !options.record && !options.noRecord && !options.demo;
   if (inRecordings) {
     try {
       window.recordTo = recordings.newRecording(std::time(nullptr));

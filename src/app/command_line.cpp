@@ -200,8 +200,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   if (options.solve && (options.headless || options.script || options.record || options.demo)) {
     return bad("--solve runs by itself, without --headless, --script, --record or --demo");
   }
-  if (options.demo && (options.headless || options.script || options.record)) {
-    return bad("--demo plays its own script in a window, without --headless, --script or --record");
+  if (options.demo && (options.headless || options.script || options.record || options.replay || options.resume)) {
+    return bad("--demo plays its own script in a window, without --headless, --script, --record, --replay or --resume");
   }
   if (options.headless && !options.script) return bad("--headless needs --script FILE");
   if (options.headless) {

@@ -247,7 +247,9 @@ TEST(CommandLine, BadSolverOptionsSayWhatIsWrong) {
       {{"--solve", "a", "--jobs", "2", "--jobs", "3"}, "--jobs given twice"},
       {{"--solve", "a", "--headless"}, "--solve runs by itself, without --headless, --script, --record or --demo"},
       {{"--demo", "--script", "a"},
-       "--demo plays its own script in a window, without --headless, --script or --record"},
+       "--demo plays its own script in a window, without --headless, --script, --record, --replay or --resume"},
+      {{"--demo", "--resume"},
+       "--demo plays its own script in a window, without --headless, --script, --record, --replay or --resume"},
       {{"--solve"}, "--solve needs a file name"},
   };
   for (const auto& c : cases) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/fresh_folder.h"
+#include "app/scratch_folder.h"
 #include "app/script.h"
 #include "app/stop_signals.h"
 #include "flow/quibroll.h"
@@ -101,7 +101,7 @@ class SolverRun {
   const CourseRequest& request_;
   Nanos choiceDelay_;
   SolverPlatform platform_;
-  FreshFolder folder_;
+  ScratchFolder folder_{"quibroll-solve"};
   Pc pc_;
   Game game_;
   Flow state_ = Flow::ProgramStart;
