@@ -1,9 +1,17 @@
 #include "app/solver/work_crew.h"
 
+#include <system_error>
+
 namespace quib {
 
 WorkCrew::WorkCrew(int size) {
-  for (int member = 1; member < size; ++member) helpers_.emplace_back([this, member] { helperLoop(member); });
+  // Where no more threads can be had (a build without threads, such as the
+  // browser's, or a process at its limit) the crew works with the members it
+  // has: the search is the same, only slower.
+  try {
+    for (int member = 1; member < size; ++member) helpers_.emplace_back([this, member] { helperLoop(member); });
+  } catch (const std::system_error&) {
+  }
 }
 
 WorkCrew::~WorkCrew() {
