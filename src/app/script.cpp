@@ -104,7 +104,22 @@ std::string secondsText(Nanos t) {
   return text;
 }
 
-std::string quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+// A word of the script as a message shows it: a control character in it is
+// written as \xNN, so that it cannot act on the terminal the message goes to.
+std::string quoted(std::string_view word) {
+  std::string text = "\"";
+  for (const char c : word) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7f) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", code);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
+}
 
 class Parser {
  public:
@@ -309,7 +324,11 @@ int twoDigits(std::string_view s, std::size_t at) {
 
 }  // namespace
 
-ParsedScript parseScript(std::string_view text) { return Parser{}.run(text); }
+ParsedScript parseScript(std::string_view text) {
+  // An editor may start the text with a byte-order mark; it is no command.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return Parser{}.run(text);
+}
 
 std::vector<std::string_view> scriptCommandNames(std::string_view text) {
   std::vector<std::string_view> names;

@@ -33,6 +33,9 @@ void catchStopSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signal : kStopSignals) sigaction(signal, &action, nullptr);
+  // A write past the limit on file sizes is a failed write, told with its
+  // message like a full disk, instead of the end of the program without a word.
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void releaseStopSignals() {

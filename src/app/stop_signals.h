@@ -6,7 +6,8 @@ namespace quib {
 // at their next call into the host, between two file operations, so that no
 // file is left half written and no temporary file is left behind; the run
 // then ends with status 128 + the signal's number (130 for SIGINT, 143 for
-// SIGTERM). A second such signal ends the program at once.
+// SIGTERM). A second such signal ends the program at once. SIGXFSZ is
+// ignored, so that a file-size limit makes a write fail with its message.
 void catchStopSignals();
 
 // Ends the run (throws RunEnded) once a stop signal has come.

@@ -21,7 +21,7 @@ Flow programStart(Game& game) {
 Flow restartEntry(Game& game) {
   GameState& state = game.state;
   DataFiles& files = game.pc.files();
-  describeDataFiles(files);
+  openDataFolder(files);
 
   // The sound flag comes across only from a game that wrote it just before
   // this restart; a file left behind by an earlier run is not looked at.

@@ -1,12 +1,12 @@
 #include "host/data_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <random>
 
 #include "host/errors.h"
 
@@ -16,84 +16,55 @@ namespace {
 
 constexpr char kCR = 13;
 constexpr char kLF = 10;
-
-std::atomic<DataFiles::WriteWatcher> writeWatcher{nullptr};
-
-void reached(DataFiles::WriteStep step) {
-  if (const auto watcher = writeWatcher.load()) watcher(step);
-}
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr std::size_t kTemporaryDigits = 8;
 
 bool isLineEnd(char c) { return c == kCR || c == kLF; }
 
-std::string readWhole(int fd, bool& ok) {
-  std::string data;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      return data;
-    }
-    if (n == 0) break;
-    data.append(chunk, static_cast<std::size_t>(n));
-  }
-  ok = true;
-  return data;
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// The temporary files of a write of `name`: ".NAME.1a2b3c4d.tmp", and the
+// ".NAME.tmp" of the game's earlier versions.
+bool isTemporaryOf(std::string_view entry, std::string_view name) {
+  if (!entry.starts_with('.') || !entry.ends_with(kTemporaryEnd)) return false;
+  entry.remove_prefix(1);
+  entry.remove_suffix(kTemporaryEnd.size());
+  if (entry == name) return true;
+  if (!entry.starts_with(name) || entry.size() != name.size() + 1 + kTemporaryDigits) return false;
+  entry.remove_prefix(name.size());
+  if (entry.front() != '.') return false;
+  for (const char c : entry.substr(1)) {
+    if (!isHexDigit(c)) return false;
   }
   return true;
 }
 
-// What went wrong with the disk, and what the player can do about it.
-struct Reason {
-  std::string what;
-  std::string advice;
-};
-
-Reason reasonFor(int error, bool writing) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: return {"the disk is full", "free some space on it and start the game again"};
-    case EFBIG: return {"the file would pass the size limit for files", "raise the limit and start the game again"};
-    case EACCES:
-    case EPERM:
-      if (writing) return {"permission denied", "let the game write in its directory, or start it in another one"};
-      return {"permission denied", "make the file readable, or start the game in another directory"};
-    case EROFS: return {"the disk is read-only", "start the game in a directory where it may write"};
-    case EISDIR: return {"a directory of that name is in the way", "move the directory away and start the game again"};
-    case EIO: return {"the disk reported an error", "check the disk and start the game again"};
-    default: {
-      std::string what = std::strerror(error);
-      if (!what.empty() && what[0] >= 'A' && what[0] <= 'Z') what[0] = static_cast<char>(what[0] + 32);
-      return {what, "check the game's directory and start the game again"};
-    }
-  }
+// A fresh name for each temporary file, unlike any other game's.
+std::string temporarySuffix(unsigned made) {
+  static std::mt19937 draw{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::uint32_t value = draw() ^ (static_cast<std::uint32_t>(::getpid()) << 8) ^ made;
+  std::string suffix;
+  for (std::size_t i = 0; i < kTemporaryDigits; ++i) suffix += kHex[(value >> (4 * i)) & 15];
+  return suffix;
 }
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 }  // namespace
 
-DataFiles::DataFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+DataFiles::DataFiles(std::filesystem::path directory, FileCalls& calls)
+    : directory_(std::move(directory)), calls_(calls) {}
 
 DataFiles::~DataFiles() {
   // A file still open when the game is torn down is abandoned: the temporary
   // copy goes, the old file stays as it was.
-  if (!name_.empty() && mode_ != Mode::Input && outputFd_ >= 0) {
-    ::close(outputFd_);
-    ::unlink(temporary_.c_str());
-  }
+  if (!name_.empty() && mode_ != Mode::Input) abandonTemporary();
 }
 
-void DataFiles::watchWrites(WriteWatcher watcher) { writeWatcher.store(watcher); }
+DataFiles::Lock::~Lock() {
+  if (fd_ >= 0) calls_->close(fd_);
+}
 
 void DataFiles::describe(std::string_view name, Meaning meaning) {
   meanings_.insert_or_assign(std::string(name), std::move(meaning));
@@ -106,35 +77,16 @@ const DataFiles::Meaning* DataFiles::meaningOf(std::string_view name) const {
 
 std::filesystem::path DataFiles::pathOf(std::string_view name) const { return directory_ / std::string(name); }
 
-void DataFiles::fail(Action action, int error) const {
-  const Meaning* meaning = meaningOf(name_);
-  if (meaning == nullptr) {
-    static constexpr const char* kVerbs[] = {"open", "read", "write", "delete"};
-    throw FatalError(name_ + ": cannot " + kVerbs[static_cast<int>(action)] + ": " + std::strerror(error));
-  }
-  static constexpr const char* kVerbs[] = {"read", "read", "save", "delete"};
-  const Reason reason = reasonFor(error, action == Action::Write || action == Action::Delete);
-  throw FatalError(name_ + ": cannot " + kVerbs[static_cast<int>(action)] + " " + meaning->what + ": " + reason.what +
-                   "; " + reason.advice);
+void DataFiles::fail(FileAction action, int error) const {
+  throw FatalError(fileFailureText(name_, meaningOf(name_), action, error));
+}
+
+void DataFiles::failInTheWay(FileAction action, mode_t type) const {
+  throw FatalError(inTheWayText(name_, meaningOf(name_), action, type));
 }
 
 void DataFiles::failReading() const {
-  const Meaning* meaning = meaningOf(name_);
-  if (meaning == nullptr) {
-    switch (problem_) {
-      case Problem::NotANumber: throw FatalError(name_ + ": cannot read: a number was expected");
-      case Problem::OutOfRange: throw FatalError(name_ + ": cannot read: a number in it is out of range");
-      default: throw FatalError(name_ + ": cannot read: the file ends too early");
-    }
-  }
-  std::string wrong;
-  switch (problem_) {
-    case Problem::Empty: wrong = "is empty"; break;
-    case Problem::NotANumber: wrong = "is not a number"; break;
-    case Problem::OutOfRange: wrong = "is out of range (a number from -32768 to 32767)"; break;
-    default: wrong = "ends too early"; break;
-  }
-  throw FatalError(name_ + ": " + meaning->what + " " + wrong + "; " + meaning->remedy);
+  throw FatalError(readFailureText(name_, meaningOf(name_), cutShort_ ? ReadProblem::TooLarge : *problem_));
 }
 
 std::string DataFiles::numberForm(std::int16_t value) {
@@ -146,48 +98,130 @@ bool DataFiles::FILEEXISTS(std::string_view name) const {
   name = name.substr(0, name.find('\0'));
   name = name.substr(0, 79);
   if (name.empty()) return false;
-  const int fd = ::open(pathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const auto path = pathOf(name);
+  // Only a file is looked into: a named pipe would hold the opening up, and
+  // a device may do something when it is opened.
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
+  if (calls_.stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = calls_.open(path.c_str(), kReadFlags, 0);
+  if (fd < 0) return false;
+  const bool regular = calls_.fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  calls_.close(fd);
   return regular;
+}
+
+bool DataFiles::readableIfThere(std::string_view name, bool directoryIsNothing) {
+  if (!name_.empty()) CLOSEFILE();
+  const auto path = pathOf(name);
+  struct stat info {};
+  if (calls_.stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return false;  // nothing there, or a link to nothing
+    const int error = errno;
+    name_ = std::string(name);
+    fail(FileAction::Read, error);
+  }
+  if (S_ISDIR(info.st_mode) && directoryIsNothing) return false;
+  name_ = std::string(name);
+  calls_.close(openToRead(path));
+  name_.clear();
+  return true;
+}
+
+// Opens a file for reading without waiting on anything that is not a file,
+// and makes sure that it is one.
+int DataFiles::openToRead(const std::filesystem::path& path) const {
+  const int fd = calls_.open(path.c_str(), kReadFlags, 0);
+  if (fd < 0) fail(FileAction::Open, errno);
+  struct stat info {};
+  if (calls_.fstat(fd, &info) != 0) {
+    const int error = errno;
+    calls_.close(fd);
+    fail(FileAction::Read, error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    calls_.close(fd);
+    failInTheWay(FileAction::Read, info.st_mode);
+  }
+  return fd;
+}
+
+// Reads the open file as far as kLargestFile and closes it.
+void DataFiles::readOpenFile(int fd) {
+  std::string data(kLargestFile + 1, '\0');
+  std::size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n = calls_.read(fd, data.data() + got, data.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      calls_.close(fd);
+      fail(FileAction::Read, error);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  calls_.close(fd);
+  cutShort_ = got > kLargestFile;
+  data.resize(cutShort_ ? kLargestFile : got);
+  input_ = std::move(data);
 }
 
 void DataFiles::OPENFILE(std::string_view name, Mode mode) {
   if (!name_.empty()) CLOSEFILE();
   name_ = std::string(name);
-  mode_ = mode;
+  mode_ = Mode::Input;
   input_.clear();
+  cutShort_ = false;
   at_ = 0;
   const auto path = pathOf(name);
   if (mode == Mode::Input) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(Action::Open, errno);
-    bool ok = false;
-    input_ = readWhole(fd, ok);
-    const int error = errno;
-    ::close(fd);
-    if (!ok) fail(Action::Read, error);
+    readOpenFile(openToRead(path));
     return;
   }
   pending_.clear();
   if (mode == Mode::Append) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      bool ok = false;
-      pending_ = readWhole(fd, ok);
-      const int error = errno;
-      ::close(fd);
-      if (!ok) fail(Action::Read, error);
+    struct stat info {};
+    if (calls_.stat(path.c_str(), &info) == 0) {
+      readOpenFile(openToRead(path));
+      if (cutShort_) failReading();
+      pending_ = std::move(input_);
+      input_.clear();
     } else if (errno != ENOENT) {
-      fail(Action::Open, errno);
+      fail(FileAction::Open, errno);
     }
   }
-  temporary_ = directory_ / ("." + name_ + ".tmp");
-  outputFd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (outputFd_ < 0) fail(Action::Write, errno);
-  reached(WriteStep::Opened);
+  openTemporary();
+  mode_ = mode;
+}
+
+// A temporary file of a name no other file has: created here, never through
+// a link that someone left at that name.
+void DataFiles::openTemporary() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_ = directory_ / ("." + name_ + "." + temporarySuffix(temporaries_++) + std::string(kTemporaryEnd));
+    outputFd_ = calls_.open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (outputFd_ >= 0) return;
+    if (errno != EEXIST) fail(FileAction::Write, errno);
+  }
+  fail(FileAction::Write, EEXIST);
+}
+
+void DataFiles::abandonTemporary() {
+  if (outputFd_ >= 0) calls_.close(outputFd_);
+  outputFd_ = -1;
+  calls_.unlink(temporary_.c_str());
+}
+
+bool DataFiles::writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = calls_.write(outputFd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 void DataFiles::write(std::string_view bytes) { pending_.append(bytes); }
@@ -216,13 +250,13 @@ bool DataFiles::atEndOfField() {
   const bool first = at_ == 0;
   skipBlanksAndLineEnds();
   if (at_ < input_.size()) return false;
-  problem_ = first ? Problem::Empty : Problem::EndsEarly;
+  problem_ = first ? ReadProblem::Empty : ReadProblem::EndsEarly;
   return true;
 }
 
 std::string DataFiles::READSTRING() {
   auto field = readStringIfAny();
-  if (!field) failReading();
+  if (!field || cutShort_) failReading();
   return std::move(*field);
 }
 
@@ -250,12 +284,12 @@ std::optional<std::string> DataFiles::readStringIfAny() {
 
 std::int16_t DataFiles::READINT() {
   const auto value = readIntIfAny();
-  if (!value) failReading();
+  if (!value || cutShort_) failReading();
   return *value;
 }
 
 std::optional<std::int16_t> DataFiles::readIntIfAny() {
-  problem_ = Problem::None;
+  problem_.reset();
   if (atEndOfField()) return std::nullopt;
   const std::size_t start = at_;
   bool negative = false;
@@ -272,11 +306,11 @@ std::optional<std::int16_t> DataFiles::readIntIfAny() {
     if (value > 32768) break;
   }
   if (!digits) {
-    problem_ = Problem::NotANumber;
+    problem_ = ReadProblem::NotANumber;
   } else if (value > (negative ? 32768 : 32767)) {
-    problem_ = Problem::OutOfRange;
+    problem_ = ReadProblem::OutOfRange;
   }
-  if (problem_ == Problem::NotANumber || problem_ == Problem::OutOfRange) {
+  if (problem_) {
     // A number that cannot be read leaves the reading where it was.
     at_ = start;
     return std::nullopt;
@@ -292,61 +326,135 @@ std::optional<std::int16_t> DataFiles::readIntIfAny() {
   return static_cast<std::int16_t>(value);
 }
 
-bool DataFiles::ENDOFFILE() const { return at_ >= input_.size(); }
+// A file cut short at kLargestFile has more in it than was read.
+bool DataFiles::ENDOFFILE() const { return at_ >= input_.size() && !cutShort_; }
 
 void DataFiles::CLOSEFILE() {
   if (name_.empty()) return;
   if (mode_ != Mode::Input) {
-    const bool wrote = writeAll(outputFd_, pending_);
-    if (wrote) reached(WriteStep::Written);
-    const bool written = wrote && ::fsync(outputFd_) == 0;
-    const int error = errno;
-    if (written) reached(WriteStep::Synced);
-    const int closed = ::close(outputFd_);
-    outputFd_ = -1;
     mode_ = Mode::Input;  // whatever happens now, nothing is left open to abandon
-    if (closed != 0 && written) {
-      const int closeError = errno;
-      ::unlink(temporary_.c_str());
-      fail(Action::Write, closeError);
+    if (!writeAll(pending_) || calls_.fsync(outputFd_) != 0) {
+      const int error = errno;
+      abandonTemporary();
+      fail(FileAction::Write, error);
     }
-    if (!written) {
-      ::unlink(temporary_.c_str());
-      fail(Action::Write, error);
+    const int closed = calls_.close(outputFd_);
+    outputFd_ = -1;
+    if (closed != 0) {
+      const int error = errno;
+      abandonTemporary();
+      fail(FileAction::Write, error);
     }
-    reached(WriteStep::Closed);
-    if (::rename(temporary_.c_str(), pathOf(name_).c_str()) != 0) {
-      const int renameError = errno;
-      ::unlink(temporary_.c_str());
-      fail(Action::Write, renameError);
+    if (calls_.rename(temporary_.c_str(), pathOf(name_).c_str()) != 0) {
+      const int error = errno;
+      abandonTemporary();
+      fail(FileAction::Write, error);
     }
-    reached(WriteStep::Renamed);
-    if (const int dir = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
+    // The rename itself lasts only once the directory is on the disk too.
+    // (Some file systems cannot sync a directory; their renames last anyway.)
+    if (const int dir = calls_.open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); dir >= 0) {
+      calls_.fsync(dir);
+      calls_.close(dir);
     }
     pending_.clear();
   }
   input_.clear();
+  cutShort_ = false;
   at_ = 0;
   name_.clear();
 }
 
 void DataFiles::DELETEFILE(std::string_view name) {
-  if (::unlink(pathOf(name).c_str()) != 0) {
+  if (calls_.unlink(pathOf(name).c_str()) != 0) {
     name_ = std::string(name);
     const int error = errno;
-    fail(Action::Delete, error);
+    fail(FileAction::Delete, error);
   }
 }
 
 void DataFiles::copyFile(std::string_view from, std::string_view to) {
-  OPENFILE(from, Mode::Input);
-  const std::string bytes = std::move(input_);
+  if (!name_.empty()) CLOSEFILE();
+  // The copy is of a file of any size, so it goes through in pieces.
+  name_ = std::string(from);
+  const int in = openToRead(pathOf(from));
+  name_ = std::string(to);
+  try {
+    openTemporary();
+  } catch (...) {
+    calls_.close(in);
+    throw;
+  }
+  mode_ = Mode::Output;
+  pending_.clear();
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = calls_.read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      calls_.close(in);
+      abandonTemporary();
+      mode_ = Mode::Input;
+      name_ = std::string(from);
+      fail(FileAction::Read, error);
+    }
+    if (n == 0) break;
+    if (!writeAll(std::string_view(chunk, static_cast<std::size_t>(n)))) {
+      const int error = errno;
+      calls_.close(in);
+      abandonTemporary();
+      mode_ = Mode::Input;
+      fail(FileAction::Write, error);
+    }
+  }
+  calls_.close(in);
   CLOSEFILE();
-  OPENFILE(to, Mode::Output);
-  write(bytes);
-  CLOSEFILE();
+}
+
+void DataFiles::removeLeftovers(std::initializer_list<std::string_view> names) {
+  const std::int64_t now = calls_.secondsNow();
+  for (const std::string& entry : calls_.folderNames(directory_.c_str())) {
+    bool ours = false;
+    for (const std::string_view name : names) ours = ours || isTemporaryOf(entry, name);
+    if (!ours) continue;
+    const auto path = pathOf(entry);
+    // Only a file the game made: a link or anything else is left alone.
+    struct stat info {};
+    if (calls_.lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - static_cast<std::int64_t>(info.st_mtime) < kLeftoverAgeSeconds) continue;
+    calls_.unlink(path.c_str());
+  }
+}
+
+DataFiles::Lock DataFiles::lock(std::string_view name, std::string_view forFile) {
+  if (!name_.empty()) CLOSEFILE();
+  const auto path = pathOf(name);
+  const int fd = calls_.open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    // A link at the lock file's name is in the way of the lock file itself.
+    name_ = std::string(error == ELOOP ? name : forFile);
+    fail(FileAction::Write, error);
+  }
+  Lock held(calls_, fd);
+  struct stat info {};
+  if (calls_.fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    name_ = std::string(name);
+    failInTheWay(FileAction::Write, info.st_mode);
+  }
+  // The lock is asked for without waiting, so that a stop signal can end the
+  // run while another game holds it.
+  while (calls_.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      const int error = errno;
+      name_ = std::string(forFile);
+      fail(FileAction::Write, error);
+    }
+    if (whileWaiting_) whileWaiting_();
+    calls_.pause();
+  }
+  return held;
 }
 
 }  // namespace quib

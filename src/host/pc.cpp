@@ -17,9 +17,12 @@ int digitPair(std::string_view s, std::size_t at) { return 10 * (s[at] - '0') + 
 
 }  // namespace
 
-Pc::Pc(Platform& platform, PcSettings settings) : platform_(platform), files_(std::move(settings.dataDirectory)) {
+Pc::Pc(Platform& platform, PcSettings settings)
+    : platform_(platform),
+      files_(std::move(settings.dataDirectory), settings.fileCalls ? *settings.fileCalls : systemFileCalls()) {
   m_.startOfDay = settings.startOfDay;
   m_.text.fill(TextScreen::Cell{' ', 7});
+  files_.whileWaiting([this] { platform_.waitingOnAFile(*this); });
 }
 
 void Pc::sync() {

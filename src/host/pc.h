@@ -20,6 +20,7 @@ class Platform;
 struct PcSettings {
   Nanos startOfDay = 12 * 3600 * kSecond;  // the time of day when the PC starts
   std::filesystem::path dataDirectory = ".";
+  FileCalls* fileCalls = nullptr;  // the data files' system calls; none: the system's own
 };
 
 // The emulated PC: its two screens, keyboard buffer, timer, time-of-day

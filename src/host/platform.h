@@ -31,6 +31,11 @@ class Platform {
 
   // A tone starts; it ends by itself after its length.
   virtual void tone(const Tone& tone) = 0;
+
+  // The game waits, in real time, for a file that another game holds (a
+  // moment, as a rule). Called again and again while it waits; a platform
+  // that has been asked to stop ends the run here.
+  virtual void waitingOnAFile(Pc& /*pc*/) {}
 };
 
 }  // namespace quib

@@ -44,14 +44,15 @@ RecordsRead readBestScores(DataFiles& files, std::array<BestScore, 13>& table, i
   return read;
 }
 
-void keepCopyOfUnreadRecords(DataFiles& files) {
-  if (!files.FILEEXISTS(kBestScoresFile)) return;
-  std::array<BestScore, 13> scratch{};
+TableOnDisk readTableAsItIsNow(DataFiles& files, std::array<BestScore, 13>& table) {
+  if (!files.readableIfThere(kBestScoresFile)) return {};
+  table = {};
   files.OPENFILE(kBestScoresFile, DataFiles::Mode::Input);
-  const RecordsRead read = readBestScores(files, scratch, kBestScoreSlots);
+  const RecordsRead read = readBestScores(files, table, kBestScoreSlots);
   files.CLOSEFILE();
+  for (int slot = read.count + 1; slot <= 5; ++slot) makeEmptyEntry(table[static_cast<std::size_t>(slot)]);
   // The rewrite keeps five records; a sixth and later ones would be lost.
-  if (!read.whole || read.count > 5) files.copyFile(kBestScoresFile, kBestScoresCopy);
+  return TableOnDisk{true, !read.whole || read.count > 5};
 }
 
 void writeBestScore(DataFiles& files, const BestScore& record) {

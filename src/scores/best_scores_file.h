@@ -34,9 +34,15 @@ struct RecordsRead {
 // read, ends the reading and leaves its slot as it was.
 RecordsRead readBestScores(DataFiles& files, std::array<BestScore, 13>& table, int lastSlot);
 
-// Before the table is written over a file that holds more than it can keep,
-// or that could not be read to its end, a copy of that file is kept.
-void keepCopyOfUnreadRecords(DataFiles& files);
+struct TableOnDisk {
+  bool there = false;     // QUIBROLL.DAT is there
+  bool keepCopy = false;  // it holds more than the table keeps, or could not be read to its end
+};
+
+// The table as QUIBROLL.DAT holds it now, read into slots 1 onwards of a
+// cleared table; the places among slots 1-5 that the file does not fill are
+// empty entries. A file that is there but cannot be read ends the game.
+TableOnDisk readTableAsItIsNow(DataFiles& files, std::array<BestScore, 13>& table);
 
 // One line of the file: initials, comma, time, comma and the mazes as a number.
 void writeBestScore(DataFiles& files, const BestScore& record);

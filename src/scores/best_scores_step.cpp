@@ -83,29 +83,10 @@ void sortSlotsOneToSix(GameState& state) {
   }
 }
 
-void rewriteBestScores(Game& game) {
-  GameState& state = game.state;
-  DataFiles& files = game.pc.files();
-  keepCopyOfUnreadRecords(files);
-  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Output);
-  // Slot 1, the slowest of the six, is dropped.
-  for (int k = 6; k >= 2; --k) writeBestScore(files, slot(state, k));
-  files.CLOSEFILE();
-  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Input);
-  readBestScores(files, state.bestScores, 5);
-  files.CLOSEFILE();
-}
-
-void enterIntoTable(Game& game, const std::string& total) {
-  GameState& state = game.state;
-  Pc& pc = game.pc;
-  bestScoresDisplay(game);
-  if (!courseQualifies(state, total)) return;
-  state.qualifiesFlag = 1;
-  pc.WAITSECONDS(2);
-  announceTopFive(game);
-  enterInitials(game);
-  slot(state, 6) = BestScore{state.initials, total, static_cast<std::int16_t>(state.endOfCourseIndex - 1)};
+// Slot 6 taken into slots 1-6 with the game's sort; slot 1, the slowest of
+// the six, then drops out when slots 6 to 2 are written.
+void sortInSlotSix(GameState& state, const BestScore& record) {
+  slot(state, 6) = record;
   for (int k = 1; k <= 5; ++k) {
     std::string& time = slot(state, k).time;
     STRIP(time);
@@ -116,7 +97,53 @@ void enterIntoTable(Game& game, const std::string& total) {
     std::string& time = slot(state, k).time;
     if (time == kSortsLast) time = kEmptyTime;
   }
-  rewriteBestScores(game);
+}
+
+// The course's record goes into the table as the file holds it now, not as
+// it was when the game began: other games on the same folder may have
+// written theirs meanwhile. Under the lock the file is read, the record is
+// placed by the game's own rules and the file is written, so that games
+// finishing together take their turns and every score is kept. The table
+// in memory is then the one in the file.
+void bringIntoTable(Game& game, const BestScore& record) {
+  GameState& state = game.state;
+  DataFiles& files = game.pc.files();
+  const DataFiles::Lock held = files.lock(kBestScoresLock, kBestScoresFile);
+  const TableOnDisk onDisk = readTableAsItIsNow(files, state.bestScores);
+  if (!onDisk.there) {
+    // The first table: this course first, four empty entries after it.
+    for (int k = 1; k <= 5; ++k) makeEmptyEntry(slot(state, k));
+    slot(state, 1) = record;
+    files.OPENFILE(kBestScoresFile, DataFiles::Mode::Output);
+    for (int k = 1; k <= 5; ++k) writeBestScore(files, slot(state, k));
+    files.CLOSEFILE();
+    return;
+  }
+  // Faster courses of other games may have filled the table meanwhile.
+  if (!courseQualifies(state, record.time)) return;
+  if (onDisk.keepCopy) files.copyFile(kBestScoresFile, kBestScoresCopy);
+  sortInSlotSix(state, record);
+  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Output);
+  for (int k = 6; k >= 2; --k) writeBestScore(files, slot(state, k));
+  files.CLOSEFILE();
+  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Input);
+  readBestScores(files, state.bestScores, 5);
+  files.CLOSEFILE();
+}
+
+BestScore courseRecord(const GameState& state, const std::string& total) {
+  return BestScore{state.initials, total, static_cast<std::int16_t>(state.endOfCourseIndex - 1)};
+}
+
+void enterIntoTable(Game& game, const std::string& total) {
+  GameState& state = game.state;
+  bestScoresDisplay(game);
+  if (!courseQualifies(state, total)) return;
+  state.qualifiesFlag = 1;
+  game.pc.WAITSECONDS(2);
+  announceTopFive(game);
+  enterInitials(game);
+  bringIntoTable(game, courseRecord(state, total));
   bestScoresDisplay(game);
 }
 
@@ -127,11 +154,7 @@ void startTable(Game& game, const std::string& total) {
   bestScoresDisplay(game);
   announceTopFive(game);
   enterInitials(game);
-  slot(state, 1) = BestScore{state.initials, total, static_cast<std::int16_t>(state.endOfCourseIndex - 1)};
-  DataFiles& files = game.pc.files();
-  files.OPENFILE(kBestScoresFile, DataFiles::Mode::Append);
-  for (int k = 1; k <= 5; ++k) writeBestScore(files, slot(state, k));
-  files.CLOSEFILE();
+  bringIntoTable(game, courseRecord(state, total));
   bestScoresDisplay(game);
 }
 

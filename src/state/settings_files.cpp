@@ -12,6 +12,13 @@ void describeDataFiles(DataFiles& files) {
   files.describe(kBestScoresCopy, {"the copy of the old best-scores table", "delete the copy"});
 }
 
+void openDataFolder(DataFiles& files) {
+  describeDataFiles(files);
+  files.removeLeftovers({kSpeedFile, kSoundFile, kSnowFile, kBestScoresFile, kBestScoresCopy});
+  for (const std::string_view setting : {kSpeedFile, kSoundFile, kSnowFile}) files.readableIfThere(setting, true);
+  files.readableIfThere(kBestScoresFile);
+}
+
 void writeSettingNumber(DataFiles& files, std::string_view name, std::int16_t value) {
   files.OPENFILE(name, DataFiles::Mode::Output);
   files.WRITEINTLINE(value);

@@ -45,6 +45,7 @@ const std::string kBinary("\x00\x01\xfe\xff\x1a\x80\r\x00", 8);
 
 const std::string kSpeedRemedy = "; delete the file to restore the default";
 const std::string kSoundRemedy = "; delete the file to start with the sounds on";
+const std::string kTooLarge = "is damaged: the file is larger than any the game writes";
 const std::string kInTheWay =
     "a directory of that name is in the way; move the directory away and start the game again";
 
@@ -58,6 +59,11 @@ class FaultMatrix : public ::testing::Test {
     }
   }
   std::map<std::string, std::string> files() const { return directoryContents(machine.directory); }
+  // A course end leaves the best scores' lock file, empty, whatever happens after it is taken.
+  static std::map<std::string, std::string> withLockFile(std::map<std::string, std::string> files) {
+    files["QUIBROLL.LCK"] = "";
+    return files;
+  }
 
   // A game begun by NEW GAME, which reads all three settings files.
   std::string startAGame() {
@@ -112,7 +118,10 @@ const std::vector<StartCase> kStartCases = {
     {"speed-garbage", "QUIBSPED.DAT", "fast\r\n", "QUIBSPED.DAT: the speed setting is not a number" + kSpeedRemedy},
     {"speed-binary", "QUIBSPED.DAT", kBinary, "QUIBSPED.DAT: the speed setting is not a number" + kSpeedRemedy},
     {"speed-megabyte-line", "QUIBSPED.DAT", kMegabyteLine,
-     "QUIBSPED.DAT: the speed setting is out of range (a number from -32768 to 32767)" + kSpeedRemedy},
+     "QUIBSPED.DAT: the speed setting " + kTooLarge + kSpeedRemedy},
+    {"speed-number-in-a-large-file", "QUIBSPED.DAT", " 2280 \r\n" + std::string(5000, ' '),
+     "QUIBSPED.DAT: the speed setting " + kTooLarge + kSpeedRemedy},
+    {"speed-largest-file-read", "QUIBSPED.DAT", " 2280 \r\n" + std::string(4096 - 8, ' '), ""},
     {"speed-too-large", "QUIBSPED.DAT", " 32768 \r\n",
      "QUIBSPED.DAT: the speed setting is out of range (a number from -32768 to 32767)" + kSpeedRemedy},
     {"speed-too-small", "QUIBSPED.DAT", "-32769 \r\n",
@@ -124,7 +133,7 @@ const std::vector<StartCase> kStartCases = {
     {"sound-garbage", "TEMPQUIB.DAT", "on\r\n", "TEMPQUIB.DAT: the sound setting is not a number" + kSoundRemedy},
     {"sound-binary", "TEMPQUIB.DAT", kBinary, "TEMPQUIB.DAT: the sound setting is not a number" + kSoundRemedy},
     {"sound-megabyte-line", "TEMPQUIB.DAT", kMegabyteLine,
-     "TEMPQUIB.DAT: the sound setting is out of range (a number from -32768 to 32767)" + kSoundRemedy},
+     "TEMPQUIB.DAT: the sound setting " + kTooLarge + kSoundRemedy},
     {"sound-too-large", "TEMPQUIB.DAT", " 40000 \r\n",
      "TEMPQUIB.DAT: the sound setting is out of range (a number from -32768 to 32767)" + kSoundRemedy},
     {"sound-unknown-flag", "TEMPQUIB.DAT", " 7 \r\n", ""},
@@ -138,7 +147,10 @@ const std::vector<StartCase> kStartCases = {
     {"scores-binary", "QUIBROLL.DAT", kBinary, ""},
     {"scores-megabyte-line", "QUIBROLL.DAT", kMegabyteLine, ""},
     {"scores-mazes-out-of-range", "QUIBROLL.DAT", record("ABC", "0:12:34", 6) + "XYZ,0:30:00, 99999 \r\n", ""},
-    {"scores-directory", "QUIBROLL.DAT", kDirectory, ""},
+    // Told before any play, not after a whole course.
+    {"scores-directory", "QUIBROLL.DAT", kDirectory,
+     "QUIBROLL.DAT: cannot read the best-scores table: a directory of that name is in the way; move the directory "
+     "away and start the game again"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachFileAndDamage, StartUp, ::testing::ValuesIn(kStartCases), [](const auto& info) {
@@ -226,10 +238,10 @@ TEST_F(FaultMatrix, ATableOfTheGamesOwnFormIsRewrittenWithoutACopy) {
             record("ABC", "0:00:01", 6) + kTable.substr(0, kTable.size() - kEmptyEntry.size()));
 }
 
-TEST_F(FaultMatrix, ADirectoryInPlaceOfTheScoresEndsTheGameWhenTheTableIsFirstWritten) {
-  plant("QUIBROLL.DAT", kDirectory);
+TEST_F(FaultMatrix, ADirectoryMadeInPlaceOfTheScoresDuringTheCourseEndsTheGameWhenTheTableIsFirstWritten) {
   ASSERT_EQ(startAGame(), "");
   EXPECT_EQ(game.state.scoresFileFlag, 0);
+  plant("QUIBROLL.DAT", kDirectory);
   const auto before = files();
   try {
     finishACourse();
@@ -237,7 +249,7 @@ TEST_F(FaultMatrix, ADirectoryInPlaceOfTheScoresEndsTheGameWhenTheTableIsFirstWr
   } catch (const FatalError& error) {
     EXPECT_EQ(std::string(error.what()), "QUIBROLL.DAT: cannot read the best-scores table: " + kInTheWay);
   }
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(files(), withLockFile(before));
 }
 
 TEST_F(FaultMatrix, ACopyThatCannotBeMadeLeavesTheOldTableAsItWas) {
@@ -252,7 +264,7 @@ TEST_F(FaultMatrix, ACopyThatCannotBeMadeLeavesTheOldTableAsItWas) {
     EXPECT_EQ(std::string(error.what()),
               "QUIBROLL.BAK: cannot save the copy of the old best-scores table: " + kInTheWay);
   }
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(files(), withLockFile(before));
 }
 
 TEST_F(FaultMatrix, ADirectoryInPlaceOfTheSoundFileEndsTheGameAtANewGame) {
@@ -325,7 +337,7 @@ TEST_F(FaultMatrix, AFullDiskAtACourseEndLeavesTheOldTable) {
       ChildLimits{40, std::nullopt});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.message, "QUIBROLL.DAT: cannot save the best-scores table: " + kSizeLimit);
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(files(), withLockFile(before));
 }
 
 TEST_F(FaultMatrix, AFullDiskAfterTheCopyOfADamagedTableStillLeavesTheOldTable) {
@@ -342,7 +354,7 @@ TEST_F(FaultMatrix, AFullDiskAfterTheCopyOfADamagedTableStillLeavesTheOldTable) 
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.message, "QUIBROLL.DAT: cannot save the best-scores table: " + kSizeLimit);
   expected["QUIBROLL.BAK"] = damaged;
-  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(files(), withLockFile(expected));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
-// The process killed at each point of a write: afterwards every file is the
-// old one or the new one, byte for byte, and the next game starts from it.
+// The process killed before each system call of a start and a course end
+// (the writes, the lock, the reading and merging of the table as it is on
+// disk): afterwards every file is the old one or the new one, byte for
+// byte, and the next game starts from it.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +21,7 @@
 #include "state/game.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
+#include "support/watched_file_calls.h"
 
 namespace quib {
 namespace {
@@ -25,12 +31,14 @@ using testing::TestMachine;
 using testing::reliability::directoryContents;
 using testing::reliability::inChild;
 
-// In the child: the step of the writes at which it is killed, counted from 1.
-int killAt = 0;
-int stepsSeen = 0;
-void killAtTheChosenStep(DataFiles::WriteStep) {
-  if (++stepsSeen == killAt) ::raise(SIGKILL);
-}
+// A PC whose data files make their system calls through a watcher.
+struct WatchedFilesMachine {
+  fs::path directory = TestMachine::freshDirectory();
+  testing::WatchedFileCalls calls{directory};
+  testing::TestPlatform platform;
+  Pc pc{platform, PcSettings{12 * 3600 * kSecond, directory, &calls}};
+  ~WatchedFilesMachine() { fs::remove_all(directory); }
+};
 
 std::string record(const std::string& initials, const std::string& time, int mazes) {
   return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
@@ -48,80 +56,159 @@ struct Run {
   std::map<std::string, std::string> after;
 };
 
+using Files = std::map<std::string, std::string>;
+
 class InterruptedWrites : public ::testing::Test {
  protected:
-  // The course end of a one-second course with the initials ABC.
-  static void finishACourse(TestMachine& machine, Game& game) {
+  // A game begun by NEW GAME and its course end: a one-second course with
+  // the initials ABC. `meanwhile` is what another game on the folder writes
+  // between the two.
+  static void finishACourse(WatchedFilesMachine& machine, const Files& meanwhile) {
+    Game game(machine.pc);
     game.state.restartMarker = 1;
     restartEntry(game);
+    for (const auto& [name, bytes] : meanwhile) testing::writeBytes(machine.directory / name, bytes);
     for (const char c : std::string("ABC")) machine.platform.press(c, machine.pc.now() + 60 * kSecond);
     game.state.courseTotal = "00:00:01";
     game.state.endOfCourseIndex = 7;
     bestScoresStep(game);
   }
 
-  // Kills a course end at each step of its writes in turn, from a directory
-  // holding `files`; checks each time that every file is the old or the new
-  // one. Gives the number of steps.
-  int killAtEachStep(const std::map<std::string, std::string>& files) {
+  // Kills a start and course end before each of its system calls in turn,
+  // from a directory holding `files`; checks each time that every file is
+  // the old or the new one. Gives the number of calls.
+  int killAtEachCall(const Files& files, const Files& meanwhile = {}) {
     const auto plantIn = [&](const fs::path& directory) {
       for (const auto& [name, bytes] : files) testing::writeBytes(directory / name, bytes);
     };
-    // The course end run through, for the new files.
-    std::map<std::string, std::string> finished;
+    Files old = files;
+    for (const auto& [name, bytes] : meanwhile) old[name] = bytes;
+    // The run through, for the new files.
+    Files finished;
     {
-      TestMachine machine;
-      Game game(machine.pc);
+      WatchedFilesMachine machine;
       plantIn(machine.directory);
-      finishACourse(machine, game);
+      finishACourse(machine, meanwhile);
       finished = dataFiles(machine.directory);
     }
-    int steps = 0;
-    for (killAt = 1;; ++killAt) {
-      TestMachine machine;
+    int calls = 0;
+    for (int killAt = 1;; ++killAt) {
+      WatchedFilesMachine machine;
       plantIn(machine.directory);
       const auto outcome = inChild([&] {
-        DataFiles::watchWrites(killAtTheChosenStep);
-        Game game(machine.pc);
-        finishACourse(machine, game);
+        int seen = 0;
+        machine.calls.before = [&](const testing::WatchedFileCalls::Call&) {
+          if (++seen == killAt) ::raise(SIGKILL);
+        };
+        finishACourse(machine, meanwhile);
       });
       const auto now = dataFiles(machine.directory);
       for (const auto& [name, bytes] : now) {
-        const bool old = files.contains(name) && files.at(name) == bytes;
+        const bool wasThere =
+            (files.contains(name) && files.at(name) == bytes) || (old.contains(name) && old.at(name) == bytes);
         const bool fresh = finished.contains(name) && finished.at(name) == bytes;
-        EXPECT_TRUE(old || fresh) << name << " killed at step " << killAt << " holds " << bytes;
+        EXPECT_TRUE(wasThere || fresh) << name << " killed at call " << killAt << " holds " << bytes;
       }
-      for (const auto& [name, bytes] : files) EXPECT_TRUE(now.contains(name)) << name << " lost at step " << killAt;
+      for (const auto& [name, bytes] : files) EXPECT_TRUE(now.contains(name)) << name << " lost at call " << killAt;
       if (outcome.signal != SIGKILL) {
         EXPECT_EQ(outcome.status, 0) << outcome.message;
         EXPECT_EQ(directoryContents(machine.directory), finished) << "a write run through leaves no temporary file";
         break;
       }
-      ++steps;
+      ++calls;
       // The next game starts from whatever the kill left.
       Game next(machine.pc);
       next.state.restartMarker = 1;
-      EXPECT_EQ(restartEntry(next), Flow::FirstHoleSetUp) << "after a kill at step " << killAt;
+      EXPECT_EQ(restartEntry(next), Flow::FirstHoleSetUp) << "after a kill at call " << killAt;
     }
-    return steps;
+    return calls;
   }
 };
 
+const std::string kTable = record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) + record("---", "0:00:00", 0) +
+                           record("---", "0:00:00", 0) + record("---", "0:00:00", 0);
+
 TEST_F(InterruptedWrites, ABestScoresRewriteLeavesTheOldTableOrTheNew) {
-  const std::string table = record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) + record("---", "0:00:00", 0) +
-                            record("---", "0:00:00", 0) + record("---", "0:00:00", 0);
-  // Five steps of the one write: opened, written, synced, closed, renamed.
-  EXPECT_EQ(killAtEachStep({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", table}}), 5);
+  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", kTable}}), 57);
 }
 
 TEST_F(InterruptedWrites, ARewriteOfADamagedTableLeavesItOrItsCopy) {
-  // The copy first, then the table: ten steps.
-  EXPECT_EQ(killAtEachStep({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", record("ABC", "0:12:34", 6) + "XY"}}), 10);
+  // The copy first, then the table.
+  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", record("ABC", "0:12:34", 6) + "XY"}}), 70);
 }
 
 TEST_F(InterruptedWrites, TheFirstTableAndTheDefaultSpeedAreThereWholeOrNotAtAll) {
   // The default speed written at the start, then the first table.
-  EXPECT_EQ(killAtEachStep({}), 10);
+  EXPECT_EQ(killAtEachCall({}), 35);
+}
+
+TEST_F(InterruptedWrites, AMergeWithATableAnotherGameWroteLeavesTheirTableOrTheMerge) {
+  // The game began with no table; another game wrote one before this
+  // course ended, and the course is placed into that one.
+  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}}, {{"QUIBROLL.DAT", kTable}}), 46);
+}
+
+// The calls of one rewrite as they are made: the table is read and written
+// under the lock, the new table is synced before the rename, and the folder
+// is synced after it.
+TEST_F(InterruptedWrites, TheTableIsReadAndWrittenUnderTheLockAndSyncedOnTheWay) {
+  WatchedFilesMachine machine;
+  testing::writeBytes(machine.directory / "QUIBSPED.DAT", " 2280 \r\n");
+  testing::writeBytes(machine.directory / "QUIBROLL.DAT", kTable);
+  Game game(machine.pc);
+  game.state.restartMarker = 1;
+  restartEntry(game);
+  for (const char c : std::string("ABC")) machine.platform.press(c, machine.pc.now() + 60 * kSecond);
+  game.state.courseTotal = "00:00:01";
+  game.state.endOfCourseIndex = 7;
+  std::vector<std::string> seen;
+  machine.calls.before = [&](const testing::WatchedFileCalls::Call& call) {
+    std::string file = call.file;
+    // The temporary file's name is a fresh one each time.
+    if (const auto at = file.find(".tmp"); at != std::string::npos) file.replace(at - 8, 8, "*");
+    std::string line = call.what + " " + file;
+    if (call.what == "open" && (call.flags & O_CREAT) != 0) {
+      line += (call.flags & O_EXCL) != 0 ? " excl" : " creat";
+      if ((call.flags & O_NOFOLLOW) != 0) line += " nofollow";
+    }
+    if (call.what == "flock") line += (call.flags & LOCK_EX) != 0 ? " ex" : " other";
+    seen.push_back(line);
+  };
+  bestScoresStep(game);
+  const std::vector<std::string> expected = {
+      "open QUIBROLL.LCK creat nofollow",
+      "fstat QUIBROLL.LCK",
+      "flock QUIBROLL.LCK ex",
+      // The table as it is now.
+      "stat QUIBROLL.DAT",
+      "open QUIBROLL.DAT",
+      "fstat QUIBROLL.DAT",
+      "close QUIBROLL.DAT",
+      "open QUIBROLL.DAT",
+      "fstat QUIBROLL.DAT",
+      "read QUIBROLL.DAT",
+      "read QUIBROLL.DAT",
+      "close QUIBROLL.DAT",
+      // The merged table, whole on the disk before it takes the old one's place.
+      "open .QUIBROLL.DAT.*.tmp excl nofollow",
+      "write .QUIBROLL.DAT.*.tmp",
+      "fsync .QUIBROLL.DAT.*.tmp",
+      "close .QUIBROLL.DAT.*.tmp",
+      "rename .QUIBROLL.DAT.*.tmp>QUIBROLL.DAT",
+      "open .",
+      "fsync .",
+      "close .",
+      // Read back for the display.
+      "open QUIBROLL.DAT",
+      "fstat QUIBROLL.DAT",
+      "read QUIBROLL.DAT",
+      "read QUIBROLL.DAT",
+      "close QUIBROLL.DAT",
+      "close QUIBROLL.LCK",
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(testing::readBytes(machine.directory / "QUIBROLL.DAT"),
+            record("ABC", "0:00:01", 6) + kTable.substr(0, kTable.size() - record("---", "0:00:00", 0).size()));
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ void HeadlessPlatform::waitForKey(Pc& pc) {
   throw RunEnded{0, ""};
 }
 
+void HeadlessPlatform::waitingOnAFile(Pc& /*pc*/) { endRunIfStopped(); }
+
 void HeadlessPlatform::tone(const Tone& tone) {
   if (keepTones_) tones_.push_back(tone);
 }

@@ -29,6 +29,7 @@ class HeadlessPlatform final : public Platform {
   void sync(Pc& pc) override;
   void waitForKey(Pc& pc) override;
   void tone(const Tone& tone) override;
+  void waitingOnAFile(Pc& pc) override;
 
   // Every tone the game started, in order.
   const std::vector<Tone>& tones() const { return tones_; }

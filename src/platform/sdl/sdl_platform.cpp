@@ -514,4 +514,8 @@ void SdlPlatform::Impl::showPlaybackTitle(const Pc& pc, bool now) {
   view.setTitle(title);
 }
 
+// The window waits for the file without showing anything new; a stop signal
+// still ends the run.
+void SdlPlatform::waitingOnAFile(Pc& /*pc*/) { endRunIfStopped(); }
+
 }  // namespace quib

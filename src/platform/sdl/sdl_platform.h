@@ -54,6 +54,7 @@ class SdlPlatform final : public Platform {
   void sync(Pc& pc) override;
   void waitForKey(Pc& pc) override;
   void tone(const Tone& tone) override;
+  void waitingOnAFile(Pc& pc) override;
 
   // The session's recording, if it is recorded.
   SessionRecorder* recorder();

@@ -213,6 +213,8 @@ std::string dataFilesProblem(const std::filesystem::path& directory) {
       if (*bytes != "SNOW SUPPRESSION ON\r\n") return name + ": not the snow-suppression line";
     } else if (name == "QUIBROLL.DAT") {
       if (const std::string problem = tableProblem(*bytes); !problem.empty()) return name + ": " + problem;
+    } else if (name == "QUIBROLL.LCK") {
+      if (!bytes->empty()) return name + ": the best scores' lock file, not empty";
     } else {
       return name + ": a file the game does not write";
     }
