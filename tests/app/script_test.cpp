@@ -150,6 +150,11 @@ const BadCase kBadCases[] = {
     {"quit now", 1, "quit takes no argument"},
     {"# intro\n\nkey a\n   bogus line", 4, "unknown command \"bogus\""},
     {"key a\r\nfoo\r\nbar\r\n", 2, "unknown command \"foo\""},
+    // What a message shows of the script cannot act on the terminal.
+    {"\x1b]0;TITLE\x07 1", 1, "unknown command \"\\x1b]0;TITLE\\x07\""},
+    {"key \x1b[2J", 1, "unknown key \"\\x1b[2J\""},
+    {"wait \x7f\x01s", 1, "bad duration \"\\x7f\\x01s\""},
+    {"key a\n\xEF\xBB\xBFkey b", 2, "unknown command \"\xEF\xBB\xBFkey\""},
 };
 
 TEST(ScriptParser, AMalformedLineIsReportedWithItsLineNumber) {
@@ -161,6 +166,16 @@ TEST(ScriptParser, AMalformedLineIsReportedWithItsLineNumber) {
     EXPECT_EQ(result.error->line, c.line);
     EXPECT_NE(result.error->message.find(c.says), std::string::npos) << result.error->message;
   }
+}
+
+TEST(ScriptParser, AByteOrderMarkAtTheStartIsNoCommand) {
+  const ParsedScript plain = parseScript("key a\nwait 1s\nkey b\n");
+  const ParsedScript marked = parseScript("\xEF\xBB\xBFkey a\nwait 1s\nkey b\n");
+  ASSERT_TRUE(marked.script) << marked.error->message;
+  ASSERT_TRUE(plain.script);
+  ASSERT_EQ(marked.script->commands.size(), plain.script->commands.size());
+  EXPECT_EQ(marked.script->commands[0].key.code, 'a');
+  EXPECT_EQ(marked.script->commands[0].line, 1);
 }
 
 TEST(ScriptParser, ReadsTheTimeOfDay) {

@@ -3,18 +3,39 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/errors.h"
 #include "support/test_machine.h"
+#include "support/watched_file_calls.h"
 
 namespace quib {
 namespace {
 
 namespace fs = std::filesystem;
 using Mode = DataFiles::Mode;
+
+std::set<std::string> namesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+template <typename Action>
+std::string messageOf(Action&& action) {
+  try {
+    action();
+  } catch (const FatalError& e) {
+    return e.what();
+  }
+  return "no failure";
+}
 
 class DataFilesTest : public ::testing::Test {
  protected:
@@ -123,7 +144,7 @@ TEST_F(DataFilesTest, AFileAbandonedOpenLeavesTheOldFileAndNoLitter) {
     abandoned.WRITELINE("half");
   }
   EXPECT_EQ(bytesOf("QUIBROLL.DAT"), "old\r\n");
-  EXPECT_FALSE(fs::exists(dir / ".QUIBROLL.DAT.tmp"));
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"QUIBROLL.DAT"});
 }
 
 TEST_F(DataFilesTest, FileexistsAsksForAReadableFileOnly) {
@@ -139,14 +160,6 @@ TEST_F(DataFilesTest, FileexistsAsksForAReadableFileOnly) {
 }
 
 TEST_F(DataFilesTest, FailuresEndTheGameWithAMessageNamingTheFile) {
-  auto messageOf = [](auto&& action) -> std::string {
-    try {
-      action();
-    } catch (const FatalError& e) {
-      return e.what();
-    }
-    return "no failure";
-  };
   EXPECT_EQ(messageOf([&] { files.OPENFILE("NONE.DAT", Mode::Input); }),
             "NONE.DAT: cannot open: No such file or directory");
   EXPECT_EQ(messageOf([&] { files.DELETEFILE("NONE.DAT"); }), "NONE.DAT: cannot delete: No such file or directory");
@@ -167,6 +180,201 @@ TEST_F(DataFilesTest, FailuresEndTheGameWithAMessageNamingTheFile) {
   DataFiles nowhere(dir / "missing-directory");
   EXPECT_EQ(messageOf([&] { nowhere.OPENFILE("QUIBROLL.DAT", Mode::Output); }),
             "QUIBROLL.DAT: cannot write: No such file or directory");
+}
+
+// The data files' calls as they are made, with the folder of the test.
+class WatchedDataFilesTest : public DataFilesTest {
+ protected:
+  WatchedDataFilesTest() : calls(dir), watched(dir, calls) {}
+
+  // Each call as "what file", the temporary file's fresh name as "*".
+  std::vector<std::string> callsSeen() const {
+    std::vector<std::string> seen;
+    for (const auto& call : calls.calls) {
+      std::string file = call.file;
+      for (auto at = file.find(".tmp"); at != std::string::npos; at = file.find(".tmp", at + 2)) {
+        file.replace(at - 8, 8, "*");
+      }
+      seen.push_back(call.what + " " + file);
+    }
+    return seen;
+  }
+
+  testing::WatchedFileCalls calls;
+  DataFiles watched;
+};
+
+TEST_F(WatchedDataFilesTest, AWriteIsSyncedBeforeItsRenameAndTheFolderAfterIt) {
+  int createFlags = 0;
+  calls.before = [&](const testing::WatchedFileCalls::Call& call) {
+    if (call.what == "open" && (call.flags & O_CREAT) != 0) createFlags = call.flags;
+  };
+  watched.OPENFILE("QUIBSPED.DAT", Mode::Output);
+  watched.WRITEINTLINE(2280);
+  watched.CLOSEFILE();
+  EXPECT_EQ(callsSeen(), (std::vector<std::string>{
+                             "open .QUIBSPED.DAT.*.tmp",
+                             "write .QUIBSPED.DAT.*.tmp",
+                             "fsync .QUIBSPED.DAT.*.tmp",
+                             "close .QUIBSPED.DAT.*.tmp",
+                             "rename .QUIBSPED.DAT.*.tmp>QUIBSPED.DAT",
+                             "open .",
+                             "fsync .",
+                             "close .",
+                         }));
+  // A name of its own, made here: never one that is there, never through a link.
+  EXPECT_EQ(createFlags & (O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC), O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+  EXPECT_EQ(bytesOf("QUIBSPED.DAT"), " 2280 \r\n");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"QUIBSPED.DAT"});
+}
+
+TEST_F(WatchedDataFilesTest, ALinkPlantedAtTheTemporaryNameIsPassedByAndItsTargetUntouched) {
+  const fs::path outside = testing::TestMachine::freshDirectory();
+  std::ofstream(outside / "target", std::ios::binary) << "precious";
+  // Each time a temporary file is about to be made, a link is put at its
+  // name first, as a hostile neighbour would; and so at the old fixed name.
+  fs::create_symlink(outside / "target", dir / ".QUIBROLL.DAT.tmp");
+  int planted = 0;
+  calls.before = [&](const testing::WatchedFileCalls::Call& call) {
+    if (call.what == "open" && call.file.ends_with(".tmp") && planted < 3) {
+      ++planted;
+      fs::create_symlink(outside / (planted == 3 ? "missing" : "target"), dir / call.file);
+    }
+  };
+  watched.OPENFILE("QUIBROLL.DAT", Mode::Output);
+  watched.WRITELINE("new");
+  watched.CLOSEFILE();
+  EXPECT_EQ(planted, 3);
+  EXPECT_EQ(bytesOf("QUIBROLL.DAT"), "new\r\n");
+  EXPECT_FALSE(fs::is_symlink(dir / "QUIBROLL.DAT"));
+  std::ifstream in(outside / "target", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_FALSE(fs::exists(outside / "missing")) << "a dangling link made its target";
+  fs::remove_all(outside);
+}
+
+TEST_F(DataFilesTest, TwoGamesWritingOneFileAtOnceEachWriteTheirOwnTemporaryFile) {
+  DataFiles other(dir);
+  files.OPENFILE("QUIBSPED.DAT", Mode::Output);
+  files.WRITEINTLINE(85);
+  other.OPENFILE("QUIBSPED.DAT", Mode::Output);
+  other.WRITEINTLINE(2280);
+  files.CLOSEFILE();
+  EXPECT_EQ(bytesOf("QUIBSPED.DAT"), " 85 \r\n");
+  other.CLOSEFILE();
+  EXPECT_EQ(bytesOf("QUIBSPED.DAT"), " 2280 \r\n");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"QUIBSPED.DAT"});
+}
+
+TEST_F(WatchedDataFilesTest, LeftoversOfKilledWritesGoOnceOld_NothingElseDoes) {
+  const auto plantAged = [&](const std::string& name, int ageSeconds) {
+    plant(name, "left");
+    const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds);
+    fs::last_write_time(dir / name, when);
+  };
+  plantAged(".QUIBROLL.DAT.0123abcd.tmp", 3600);
+  plantAged(".QUIBSPED.DAT.tmp", 3600);  // the fixed name of earlier versions
+  plantAged(".QUIBROLL.BAK.ffffffff.tmp", 601);
+  plantAged(".QUIBROLL.DAT.4567cdef.tmp", 60);  // another game may be writing it now
+  plantAged(".QUIBROLL.DAT.0123ABCD.tmp", 3600);
+  plantAged(".QUIBROLL.DAT.0123abc.tmp", 3600);
+  plantAged(".OTHER.DAT.0123abcd.tmp", 3600);
+  plantAged("QUIBROLL.DAT.0123abcd.tmp", 3600);
+  plantAged("notes.txt", 3600);
+  fs::create_directory(dir / ".QUIBFLKR.DAT.89abcdef.tmp");
+  fs::create_symlink(dir / "notes.txt", dir / ".TEMPQUIB.DAT.89abcdef.tmp");
+  watched.removeLeftovers({"QUIBROLL.DAT", "QUIBSPED.DAT", "QUIBROLL.BAK", "QUIBFLKR.DAT", "TEMPQUIB.DAT"});
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{".QUIBROLL.DAT.4567cdef.tmp", ".QUIBROLL.DAT.0123ABCD.tmp",
+                                                 ".QUIBROLL.DAT.0123abc.tmp", ".OTHER.DAT.0123abcd.tmp",
+                                                 "QUIBROLL.DAT.0123abcd.tmp", "notes.txt", ".QUIBFLKR.DAT.89abcdef.tmp",
+                                                 ".TEMPQUIB.DAT.89abcdef.tmp"}));
+}
+
+TEST_F(DataFilesTest, WhatIsNotAFileIsNeverWaitedOnAndIsToldAsWhatIsInTheWay) {
+  ASSERT_EQ(::mkfifo((dir / "QUIBSPED.DAT").c_str(), 0666), 0);
+  fs::create_symlink("/dev/zero", dir / "QUIBROLL.DAT");
+  fs::create_directory(dir / "QUIBFLKR.DAT");
+  files.describe("QUIBSPED.DAT", {"the speed setting", "delete the file"});
+  // A named pipe would hold up an opening for reading until a writer came.
+  EXPECT_FALSE(files.FILEEXISTS("QUIBSPED.DAT"));
+  EXPECT_FALSE(files.FILEEXISTS("QUIBROLL.DAT"));
+  EXPECT_EQ(messageOf([&] { files.readableIfThere("QUIBSPED.DAT"); }),
+            "QUIBSPED.DAT: cannot read the speed setting: a named pipe of that name is in the way; move it away and "
+            "start the game again");
+  EXPECT_EQ(messageOf([&] { files.OPENFILE("QUIBSPED.DAT", Mode::Input); }),
+            "QUIBSPED.DAT: cannot read the speed setting: a named pipe of that name is in the way; move it away and "
+            "start the game again");
+  EXPECT_EQ(messageOf([&] { files.OPENFILE("QUIBROLL.DAT", Mode::Input); }),
+            "QUIBROLL.DAT: cannot read: a device of that name is in the way");
+  EXPECT_EQ(messageOf([&] { files.OPENFILE("QUIBROLL.DAT", Mode::Append); }),
+            "QUIBROLL.DAT: cannot read: a device of that name is in the way");
+  EXPECT_FALSE(files.readableIfThere("QUIBFLKR.DAT", true));
+  EXPECT_EQ(messageOf([&] { files.readableIfThere("QUIBFLKR.DAT"); }),
+            "QUIBFLKR.DAT: cannot read: a directory of that name is in the way");
+  EXPECT_FALSE(files.readableIfThere("TEMPQUIB.DAT"));
+  fs::create_symlink(dir / "nowhere", dir / "TEMPQUIB.DAT");
+  EXPECT_FALSE(files.readableIfThere("TEMPQUIB.DAT")) << "a link to nothing is no file";
+  plant("QUIBFLKR.BAK", "x");
+  EXPECT_TRUE(files.readableIfThere("QUIBFLKR.BAK"));
+}
+
+TEST_F(DataFilesTest, AFileLargerThanAnyTheGameWritesIsDamagedAndNotReadToItsEnd) {
+  plant("A.DAT", " 12 \r\n" + std::string(DataFiles::kLargestFile - 6, ' '));
+  files.OPENFILE("A.DAT", Mode::Input);
+  EXPECT_EQ(files.READINT(), 12);
+  files.CLOSEFILE();
+  plant("B.DAT", " 12 \r\n" + std::string(DataFiles::kLargestFile - 5, ' '));
+  files.OPENFILE("B.DAT", Mode::Input);
+  EXPECT_EQ(files.readIntIfAny(), 12) << "read as far as it goes";
+  EXPECT_FALSE(files.ENDOFFILE()) << "there is more than was read";
+  files.CLOSEFILE();
+  EXPECT_EQ(messageOf([&] {
+              files.OPENFILE("B.DAT", Mode::Input);
+              files.READINT();
+            }),
+            "B.DAT: cannot read: the file is larger than any the game writes");
+  // A copy is made of a file of any size.
+  plant("BIG.DAT", std::string(100000, 'x'));
+  files.copyFile("BIG.DAT", "BIG.BAK");
+  EXPECT_EQ(bytesOf("BIG.BAK"), std::string(100000, 'x'));
+}
+
+TEST_F(WatchedDataFilesTest, ALockHeldByAnotherGameIsWaitedForAndTheWaitCanBeEnded) {
+  const int other = ::open((dir / "QUIBROLL.LCK").c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  int waits = 0;
+  watched.whileWaiting([&] {
+    if (++waits == 3) ::flock(other, LOCK_UN);
+  });
+  {
+    const DataFiles::Lock held = watched.lock("QUIBROLL.LCK", "QUIBROLL.DAT");
+    EXPECT_EQ(waits, 3);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "the game holds the lock";
+  }
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "and lets it go";
+
+  // A stop asked for while the game waits ends the wait, and the lock file
+  // is closed again.
+  struct Stopped {};
+  watched.whileWaiting([] { throw Stopped{}; });
+  const std::size_t before = calls.calls.size();
+  EXPECT_THROW((void)watched.lock("QUIBROLL.LCK", "QUIBROLL.DAT"), Stopped);
+  EXPECT_EQ(callsSeen().back(), "close QUIBROLL.LCK");
+  EXPECT_GT(calls.calls.size(), before);
+  ::close(other);
+}
+
+TEST_F(DataFilesTest, ALinkOrAPipeAtTheLockFileIsToldAndNotFollowed) {
+  files.describe("QUIBROLL.DAT", {"the best-scores table", "delete the file"});
+  fs::create_symlink(dir / "elsewhere", dir / "QUIBROLL.LCK");
+  EXPECT_EQ(messageOf([&] { (void)files.lock("QUIBROLL.LCK", "QUIBROLL.DAT"); }),
+            "QUIBROLL.LCK: cannot write: Too many levels of symbolic links");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+  fs::remove(dir / "QUIBROLL.LCK");
+  ASSERT_EQ(::mkfifo((dir / "QUIBROLL.LCK").c_str(), 0666), 0);
+  EXPECT_EQ(messageOf([&] { (void)files.lock("QUIBROLL.LCK", "QUIBROLL.DAT"); }),
+            "QUIBROLL.LCK: cannot write: a named pipe of that name is in the way");
 }
 
 }  // namespace
