@@ -1,5 +1,9 @@
 #include "host/data_files.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,9 +11,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "host/errors.h"
 #include "support/test_machine.h"
@@ -284,10 +285,10 @@ TEST_F(WatchedDataFilesTest, LeftoversOfKilledWritesGoOnceOld_NothingElseDoes) {
   fs::create_directory(dir / ".QUIBFLKR.DAT.89abcdef.tmp");
   fs::create_symlink(dir / "notes.txt", dir / ".TEMPQUIB.DAT.89abcdef.tmp");
   watched.removeLeftovers({"QUIBROLL.DAT", "QUIBSPED.DAT", "QUIBROLL.BAK", "QUIBFLKR.DAT", "TEMPQUIB.DAT"});
-  EXPECT_EQ(namesIn(dir), (std::set<std::string>{".QUIBROLL.DAT.4567cdef.tmp", ".QUIBROLL.DAT.0123ABCD.tmp",
-                                                 ".QUIBROLL.DAT.0123abc.tmp", ".OTHER.DAT.0123abcd.tmp",
-                                                 "QUIBROLL.DAT.0123abcd.tmp", "notes.txt", ".QUIBFLKR.DAT.89abcdef.tmp",
-                                                 ".TEMPQUIB.DAT.89abcdef.tmp"}));
+  EXPECT_EQ(namesIn(dir),
+            (std::set<std::string>{".QUIBROLL.DAT.4567cdef.tmp", ".QUIBROLL.DAT.0123ABCD.tmp",
+                                   ".QUIBROLL.DAT.0123abc.tmp", ".OTHER.DAT.0123abcd.tmp", "QUIBROLL.DAT.0123abcd.tmp",
+                                   "notes.txt", ".QUIBFLKR.DAT.89abcdef.tmp", ".TEMPQUIB.DAT.89abcdef.tmp"}));
 }
 
 TEST_F(DataFilesTest, WhatIsNotAFileIsNeverWaitedOnAndIsToldAsWhatIsInTheWay) {

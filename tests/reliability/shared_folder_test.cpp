@@ -1,0 +1,148 @@
+// Several games on one data folder, as real processes finishing qualifying
+// courses at nearly the same moment: every game ends well and the table
+// holds every score. Each pair runs the same six-hole course, in which every
+// hole runs out its eight minutes (0:48:00 in all), with its own initials.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/game_files.h"
+#include "support/test_machine.h"
+
+extern char** environ;
+
+namespace quib {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPairs = 50;
+constexpr int kPairsAtOnce = 5;
+
+std::string record(const std::string& initials, const std::string& time, int mazes) {
+  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
+}
+const std::string kEmpty = record("---", "0:00:00", 0);
+
+// The course with other initials typed at its end.
+std::string courseWithInitials(const std::string& initials) {
+  std::string text = testing::readBytes(fs::path(QUIBROLL_SOURCE_DIR) / "bench" / "expiring_course.script");
+  for (const auto& [from, to] : {std::pair{std::string("key A  # initials"), "key " + initials.substr(0, 1)},
+                                 std::pair{std::string("key B\n"), "key " + initials.substr(1, 1) + "\n"},
+                                 std::pair{std::string("key C\n"), "key " + initials.substr(2, 1) + "\n"}}) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) return {};
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class SharedFolder : public ::testing::Test {
+ protected:
+  SharedFolder() : work(testing::TestMachine::freshDirectory()) {
+    for (const std::string initials : {"ABC", "XYZ"}) {
+      const std::string script = courseWithInitials(initials);
+      EXPECT_FALSE(script.empty()) << "the course script no longer has its initials where they were";
+      testing::writeBytes(work / (initials + ".script"), script);
+    }
+  }
+  ~SharedFolder() override { fs::remove_all(work); }
+
+  // Starts one game on `folder`, what it says going to `said`.
+  pid_t start(const std::string& initials, const fs::path& folder, const fs::path& said) const {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string script = (work / (initials + ".script")).string();
+    std::vector<std::string> words = {QUIBROLL_BINARY, "--headless", "--script", script, "--data-dir", folder.string()};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, QUIBROLL_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // Runs kPairs pairs, each pair's two games started together on a folder
+  // of its own that holds `table` (none if empty; the folder itself is then
+  // made by the games). Gives the number of scores kept.
+  int runPairs(const std::string& table) {
+    int kept = 0;
+    for (int first = 0; first < kPairs; first += kPairsAtOnce) {
+      struct Running {
+        fs::path folder;
+        pid_t pids[2];
+      };
+      std::vector<Running> running;
+      for (int pair = first; pair < std::min(kPairs, first + kPairsAtOnce); ++pair) {
+        const fs::path folder = work / ("pair-" + std::to_string(pair));
+        if (!table.empty()) {
+          fs::create_directories(folder);
+          testing::writeBytes(folder / "QUIBROLL.DAT", table);
+        }
+        running.push_back({folder,
+                           {start("ABC", folder, work / ("ABC-" + std::to_string(pair))),
+                            start("XYZ", folder, work / ("XYZ-" + std::to_string(pair)))}});
+      }
+      for (std::size_t i = 0; i < running.size(); ++i) {
+        const int pair = first + static_cast<int>(i);
+        for (int game = 0; game < 2; ++game) {
+          const char* initials = game == 0 ? "ABC" : "XYZ";
+          EXPECT_GT(running[i].pids[game], 0) << "the game could not be started";
+          if (running[i].pids[game] <= 0) continue;
+          int status = 0;
+          ::waitpid(running[i].pids[game], &status, 0);
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+              << "pair " << pair << ", game " << initials << ": "
+              << testing::readBytes(work / (std::string(initials) + "-" + std::to_string(pair)));
+        }
+        const std::string after = testing::readBytes(running[i].folder / "QUIBROLL.DAT");
+        for (const std::string initials : {"ABC", "XYZ"}) {
+          if (after.find(record(initials, "0:48:00", 6)) != std::string::npos) ++kept;
+        }
+        // Whoever came second is placed before the equal older total.
+        const bool abcFirst = after.find("ABC") < after.find("XYZ");
+        const std::string both = abcFirst ? record("ABC", "0:48:00", 6) + record("XYZ", "0:48:00", 6)
+                                          : record("XYZ", "0:48:00", 6) + record("ABC", "0:48:00", 6);
+        const std::string wanted = table.empty() ? both + kEmpty + kEmpty + kEmpty
+                                                 : table.substr(0, table.find(kEmpty)) + both + kEmpty + kEmpty;
+        EXPECT_EQ(after, wanted) << "pair " << pair;
+        EXPECT_EQ(testing::readBytes(running[i].folder / "QUIBSPED.DAT"), " 2280 \r\n") << "pair " << pair;
+        for (const auto& entry : fs::directory_iterator(running[i].folder)) {
+          EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path() << " was left behind";
+        }
+      }
+    }
+    return kept;
+  }
+
+  fs::path work;
+};
+
+TEST_F(SharedFolder, TwoGamesEndingTogetherOnATableOfOneRecordKeepBothScores) {
+  const int kept = runPairs(record("AAA", "0:10:00", 6) + kEmpty + kEmpty + kEmpty + kEmpty);
+  EXPECT_EQ(kept, 2 * kPairs);
+  std::printf("shared folder, a table of one record: %d pairs, %d of %d scores kept\n", kPairs, kept, 2 * kPairs);
+}
+
+TEST_F(SharedFolder, TwoFirstStartsInANewFolderBothSaveTheSpeedAndKeepBothScores) {
+  const int kept = runPairs("");
+  EXPECT_EQ(kept, 2 * kPairs);
+  std::printf("shared folder, two first starts in a new folder: %d pairs, %d of %d scores kept\n", kPairs, kept,
+              2 * kPairs);
+}
+
+}  // namespace
+}  // namespace quib
