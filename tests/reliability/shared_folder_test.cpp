@@ -3,12 +3,15 @@
 // holds every score. Each pair runs the same six-hole course, in which every
 // hole runs out its eight minutes (0:48:00 in all), with its own initials.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +145,57 @@ TEST_F(SharedFolder, TwoFirstStartsInANewFolderBothSaveTheSpeedAndKeepBothScores
   EXPECT_EQ(kept, 2 * kPairs);
   std::printf("shared folder, two first starts in a new folder: %d pairs, %d of %d scores kept\n", kPairs, kept,
               2 * kPairs);
+}
+
+// Whether the game is in its wait for the lock: a headless game sleeps
+// nowhere else. Gives up after ten seconds (the game may then not be waiting
+// yet, and the test below fails on what follows).
+bool waitsForTheLock(pid_t pid) {
+  for (int look = 0; look < 1000; ++look) {
+    const std::string where = testing::readBytes("/proc/" + std::to_string(pid) + "/wchan");
+    if (where.find("nanosleep") != std::string::npos) return true;
+    const timespec moment{0, 10'000'000};
+    ::nanosleep(&moment, nullptr);
+  }
+  return false;
+}
+
+TEST_F(SharedFolder, AGameWaitsItsTurnForTheTableAndAStopSignalEndsTheWait) {
+  const fs::path folder = work / "locked";
+  fs::create_directories(folder);
+  const std::string table = record("AAA", "0:10:00", 6) + kEmpty + kEmpty + kEmpty + kEmpty;
+  testing::writeBytes(folder / "QUIBROLL.DAT", table);
+  // Another game holds the table.
+  const int held = ::open((folder / "QUIBROLL.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const pid_t waiting = start("ABC", folder, work / "ABC-said");
+  const pid_t stopped = start("XYZ", folder, work / "XYZ-said");
+  ASSERT_GT(waiting, 0);
+  ASSERT_GT(stopped, 0);
+  EXPECT_TRUE(waitsForTheLock(waiting));
+  EXPECT_TRUE(waitsForTheLock(stopped));
+
+  ::kill(stopped, SIGTERM);
+  int status = 0;
+  // A game that went on waiting is ended after ten seconds, and fails.
+  for (int look = 0; look < 1000 && ::waitpid(stopped, &status, WNOHANG) == 0; ++look) {
+    const timespec moment{0, 10'000'000};
+    ::nanosleep(&moment, nullptr);
+    if (look == 999) {
+      ::kill(stopped, SIGKILL);
+      ::waitpid(stopped, &status, 0);
+    }
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
+  EXPECT_EQ(testing::readBytes(work / "XYZ-said"), "");
+  EXPECT_EQ(testing::readBytes(folder / "QUIBROLL.DAT"), table) << "nothing is written without the lock";
+
+  ::close(held);
+  ::waitpid(waiting, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::readBytes(work / "ABC-said");
+  EXPECT_EQ(testing::readBytes(folder / "QUIBROLL.DAT"),
+            record("AAA", "0:10:00", 6) + record("ABC", "0:48:00", 6) + kEmpty + kEmpty + kEmpty);
 }
 
 }  // namespace
