@@ -122,17 +122,25 @@ bool DataFiles::readableIfThere(std::string_view name, bool directoryIsNothing) 
   }
   if (S_ISDIR(info.st_mode) && directoryIsNothing) return false;
   name_ = std::string(name);
-  calls_.close(openToRead(path));
+  calls_.close(openToRead(path, &info));
   name_.clear();
   return true;
 }
 
-// Opens a file for reading without waiting on anything that is not a file,
-// and makes sure that it is one.
-int DataFiles::openToRead(const std::filesystem::path& path) const {
+// Opens a file for reading and makes sure that it is one. What is not a
+// file is not even opened: a named pipe would hold the opening up, a device
+// may do something when it is opened, a socket cannot be.
+int DataFiles::openToRead(const std::filesystem::path& path, const struct stat* seen) const {
+  struct stat info {};
+  if (seen != nullptr) {
+    info = *seen;
+  } else if (calls_.stat(path.c_str(), &info) != 0) {
+    info.st_mode = S_IFREG;  // nothing there: the opening says so
+  }
+  if (!S_ISREG(info.st_mode)) failInTheWay(FileAction::Read, info.st_mode);
   const int fd = calls_.open(path.c_str(), kReadFlags, 0);
   if (fd < 0) fail(FileAction::Open, errno);
-  struct stat info {};
+  // It may have been put there since it was looked at.
   if (calls_.fstat(fd, &info) != 0) {
     const int error = errno;
     calls_.close(fd);
@@ -182,7 +190,7 @@ void DataFiles::OPENFILE(std::string_view name, Mode mode) {
   if (mode == Mode::Append) {
     struct stat info {};
     if (calls_.stat(path.c_str(), &info) == 0) {
-      readOpenFile(openToRead(path));
+      readOpenFile(openToRead(path, &info));
       if (cutShort_) failReading();
       pending_ = std::move(input_);
       input_.clear();

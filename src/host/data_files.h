@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -114,7 +115,8 @@ class DataFiles {
   [[noreturn]] void failInTheWay(FileAction action, mode_t type) const;
   [[noreturn]] void failReading() const;
   const Meaning* meaningOf(std::string_view name) const;
-  int openToRead(const std::filesystem::path& path) const;
+  // `seen`: what a stat of the path has just found, if one was made.
+  int openToRead(const std::filesystem::path& path, const struct stat* seen = nullptr) const;
   void readOpenFile(int fd);
   void openTemporary();
   void abandonTemporary();

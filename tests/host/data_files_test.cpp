@@ -1,7 +1,9 @@
 #include "host/data_files.h"
 
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -317,6 +319,18 @@ TEST_F(DataFilesTest, WhatIsNotAFileIsNeverWaitedOnAndIsToldAsWhatIsInTheWay) {
   EXPECT_FALSE(files.readableIfThere("TEMPQUIB.DAT")) << "a link to nothing is no file";
   plant("QUIBFLKR.BAK", "x");
   EXPECT_TRUE(files.readableIfThere("QUIBFLKR.BAK"));
+
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir / "SOCKET.DAT").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_FALSE(files.FILEEXISTS("SOCKET.DAT"));
+  EXPECT_EQ(messageOf([&] { files.readableIfThere("SOCKET.DAT"); }),
+            "SOCKET.DAT: cannot read: a socket of that name is in the way");
+  ::close(socketFd);
 }
 
 TEST_F(DataFilesTest, AFileLargerThanAnyTheGameWritesIsDamagedAndNotReadToItsEnd) {

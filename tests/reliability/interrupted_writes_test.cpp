@@ -129,23 +129,23 @@ const std::string kTable = record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00"
                            record("---", "0:00:00", 0) + record("---", "0:00:00", 0);
 
 TEST_F(InterruptedWrites, ABestScoresRewriteLeavesTheOldTableOrTheNew) {
-  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", kTable}}), 57);
+  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", kTable}}), 61);
 }
 
 TEST_F(InterruptedWrites, ARewriteOfADamagedTableLeavesItOrItsCopy) {
   // The copy first, then the table.
-  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", record("ABC", "0:12:34", 6) + "XY"}}), 70);
+  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}, {"QUIBROLL.DAT", record("ABC", "0:12:34", 6) + "XY"}}), 75);
 }
 
 TEST_F(InterruptedWrites, TheFirstTableAndTheDefaultSpeedAreThereWholeOrNotAtAll) {
   // The default speed written at the start, then the first table.
-  EXPECT_EQ(killAtEachCall({}), 35);
+  EXPECT_EQ(killAtEachCall({}), 36);
 }
 
 TEST_F(InterruptedWrites, AMergeWithATableAnotherGameWroteLeavesTheirTableOrTheMerge) {
   // The game began with no table; another game wrote one before this
   // course ended, and the course is placed into that one.
-  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}}, {{"QUIBROLL.DAT", kTable}}), 46);
+  EXPECT_EQ(killAtEachCall({{"QUIBSPED.DAT", " 2280 \r\n"}}, {{"QUIBROLL.DAT", kTable}}), 49);
 }
 
 // The calls of one rewrite as they are made: the table is read and written
@@ -184,6 +184,7 @@ TEST_F(InterruptedWrites, TheTableIsReadAndWrittenUnderTheLockAndSyncedOnTheWay)
       "open QUIBROLL.DAT",
       "fstat QUIBROLL.DAT",
       "close QUIBROLL.DAT",
+      "stat QUIBROLL.DAT",
       "open QUIBROLL.DAT",
       "fstat QUIBROLL.DAT",
       "read QUIBROLL.DAT",
@@ -199,6 +200,7 @@ TEST_F(InterruptedWrites, TheTableIsReadAndWrittenUnderTheLockAndSyncedOnTheWay)
       "fsync .",
       "close .",
       // Read back for the display.
+      "stat QUIBROLL.DAT",
       "open QUIBROLL.DAT",
       "fstat QUIBROLL.DAT",
       "read QUIBROLL.DAT",
