@@ -437,7 +437,10 @@ void DataFiles::removeLeftovers(std::initializer_list<std::string_view> names) {
 DataFiles::Lock DataFiles::lock(std::string_view name, std::string_view forFile) {
   if (!name_.empty()) CLOSEFILE();
   const auto path = pathOf(name);
-  const int fd = calls_.open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = calls_.open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+  // A lock file that another player made, and this one may only read, locks as well.
+  if (fd < 0 && errno == EACCES) fd = calls_.open(path.c_str(), O_RDONLY | kFlags, 0);
   if (fd < 0) {
     const int error = errno;
     // A link at the lock file's name is in the way of the lock file itself.

@@ -80,14 +80,11 @@ class WatchedFileCalls : public FileCalls {
     see({"list", nameOf(path)});
     return system().folderNames(path);
   }
-  std::int64_t secondsNow() override { return clock ? clock() : system().secondsNow(); }
+  std::int64_t secondsNow() override { return system().secondsNow(); }
   void pause() override {
     see({"pause", ""});
     system().pause();
   }
-
-  // The wall clock the files see; none: the system's.
-  std::function<std::int64_t()> clock;
 
  private:
   static FileCalls& system() { return systemFileCalls(); }
