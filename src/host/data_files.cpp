@@ -439,10 +439,10 @@ DataFiles::Lock DataFiles::lock(std::string_view name, std::string_view forFile)
   const auto path = pathOf(name);
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = calls_.open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+  int error = errno;
   // A lock file that another player made, and this one may only read, locks as well.
-  if (fd < 0 && errno == EACCES) fd = calls_.open(path.c_str(), O_RDONLY | kFlags, 0);
+  if (fd < 0 && error == EACCES) fd = calls_.open(path.c_str(), O_RDONLY | kFlags, 0);
   if (fd < 0) {
-    const int error = errno;
     // A link at the lock file's name is in the way of the lock file itself.
     name_ = std::string(error == ELOOP ? name : forFile);
     fail(FileAction::Write, error);
