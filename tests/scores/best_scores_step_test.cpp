@@ -1,5 +1,7 @@
 #include "scores/best_scores_step.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,51 @@ TEST(BestScoresStep, WithTheSoundsOffTheAnnouncementIsSilent) {
   // Only the backspace sounds.
   EXPECT_EQ(course.toneHertz(), (std::vector<int>{100}));
   EXPECT_EQ(course.game.state.initials, "NEW");
+}
+
+// Another game on the same folder wrote its table while this course was
+// played: the course goes into the table as the file holds it at the end.
+TEST(BestScoresStep, TheCourseGoesIntoTheTableAsTheFileHoldsItAtTheCourseEnd) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> atStart;    // the file when the game began
+    std::optional<std::string> meanwhile;  // what the other game left (none: it was deleted)
+    const char* total;
+    std::string after;
+  };
+  const std::string kFiveWithAFaster = record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) +
+                                       record("CCC", "0:20:00", 12) + record("DDD", "0:25:00", 6) +
+                                       record("FFF", "0:29:00", 6);
+  for (const Case& c : {
+           Case{"a first table made meanwhile", std::nullopt, kTwoReal, "0:20:00",
+                record("AAA", "0:10:00", 6) + record("NEW", "0:20:00", 6) + record("BBB", "0:30:00", 6) + kEmpty +
+                    kEmpty},
+           Case{"filled meanwhile with faster courses", kTwoReal, kFiveReal, "0:40:00", kFiveReal},
+           Case{"the table deleted meanwhile", kTwoReal, std::nullopt, "0:40:00",
+                record("NEW", "0:40:00", 6) + kEmpty + kEmpty + kEmpty + kEmpty},
+           Case{"a record changed meanwhile", kFiveReal, kFiveWithAFaster, "0:12:00",
+                record("AAA", "0:10:00", 6) + record("NEW", "0:12:00", 6) + record("BBB", "0:15:00", 6) +
+                    record("CCC", "0:20:00", 12) + record("DDD", "0:25:00", 6)},
+       }) {
+    SCOPED_TRACE(c.what);
+    CourseEnd course;
+    if (c.atStart) course.plant(*c.atStart);
+    course.game.state.scoresFileFlag = c.atStart ? 1 : 0;
+    loadBestScores(course.game);
+    if (c.meanwhile) {
+      course.plant(*c.meanwhile);
+    } else {
+      std::filesystem::remove(course.path());
+    }
+    course.game.state.courseTotal = c.total;
+    course.game.state.endOfCourseIndex = 7;
+    Nanos at = 10 * kSecond;
+    for (const char k : std::string("NEW")) course.machine.platform.press(k, at += kSecond);
+    bestScoresStep(course.game);
+    EXPECT_EQ(course.game.state.qualifiesFlag, c.atStart ? 1 : 0) << "what the player saw is as it was";
+    EXPECT_EQ(course.file(), c.after);
+    course.expectTableShows(c.after);
+  }
 }
 
 }  // namespace
