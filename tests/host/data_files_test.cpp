@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,15 @@ std::string messageOf(Action&& action) {
   }
   return "no failure";
 }
+
+// The browser's file system (the tests also run there, under node) has no
+// named pipes, devices or sockets, and one page is one process, whose locks
+// meet no other.
+#ifdef __EMSCRIPTEN__
+#define SKIP_WITHOUT_PIPES_AND_LOCKS() GTEST_SKIP() << "no named pipes, sockets or locks between processes here"
+#else
+#define SKIP_WITHOUT_PIPES_AND_LOCKS() (void)0
+#endif
 
 class DataFilesTest : public ::testing::Test {
  protected:
@@ -270,30 +280,29 @@ TEST_F(DataFilesTest, TwoGamesWritingOneFileAtOnceEachWriteTheirOwnTemporaryFile
 }
 
 TEST_F(WatchedDataFilesTest, LeftoversOfKilledWritesGoOnceOld_NothingElseDoes) {
-  const auto plantAged = [&](const std::string& name, int ageSeconds) {
+  for (const char* name :
+       {".QUIBROLL.DAT.0123abcd.tmp", ".QUIBSPED.DAT.tmp", ".QUIBROLL.BAK.ffffffff.tmp", ".QUIBROLL.DAT.0123ABCD.tmp",
+        ".QUIBROLL.DAT.0123abc.tmp", ".OTHER.DAT.0123abcd.tmp", "QUIBROLL.DAT.0123abcd.tmp", "notes.txt"}) {
     plant(name, "left");
-    const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds);
-    fs::last_write_time(dir / name, when);
-  };
-  plantAged(".QUIBROLL.DAT.0123abcd.tmp", 3600);
-  plantAged(".QUIBSPED.DAT.tmp", 3600);  // the fixed name of earlier versions
-  plantAged(".QUIBROLL.BAK.ffffffff.tmp", 601);
-  plantAged(".QUIBROLL.DAT.4567cdef.tmp", 60);  // another game may be writing it now
-  plantAged(".QUIBROLL.DAT.0123ABCD.tmp", 3600);
-  plantAged(".QUIBROLL.DAT.0123abc.tmp", 3600);
-  plantAged(".OTHER.DAT.0123abcd.tmp", 3600);
-  plantAged("QUIBROLL.DAT.0123abcd.tmp", 3600);
-  plantAged("notes.txt", 3600);
+  }
   fs::create_directory(dir / ".QUIBFLKR.DAT.89abcdef.tmp");
   fs::create_symlink(dir / "notes.txt", dir / ".TEMPQUIB.DAT.89abcdef.tmp");
-  watched.removeLeftovers({"QUIBROLL.DAT", "QUIBSPED.DAT", "QUIBROLL.BAK", "QUIBFLKR.DAT", "TEMPQUIB.DAT"});
-  EXPECT_EQ(namesIn(dir),
-            (std::set<std::string>{".QUIBROLL.DAT.4567cdef.tmp", ".QUIBROLL.DAT.0123ABCD.tmp",
-                                   ".QUIBROLL.DAT.0123abc.tmp", ".OTHER.DAT.0123abcd.tmp", "QUIBROLL.DAT.0123abcd.tmp",
-                                   "notes.txt", ".QUIBFLKR.DAT.89abcdef.tmp", ".TEMPQUIB.DAT.89abcdef.tmp"}));
+  const auto everything = namesIn(dir);
+  const auto removeAt = [&](std::int64_t secondsLater) {
+    calls.clock = [secondsLater] { return systemFileCalls().secondsNow() + secondsLater; };
+    watched.removeLeftovers({"QUIBROLL.DAT", "QUIBSPED.DAT", "QUIBROLL.BAK", "QUIBFLKR.DAT", "TEMPQUIB.DAT"});
+  };
+  // Another game may be writing them now.
+  removeAt(DataFiles::kLeftoverAgeSeconds - 60);
+  EXPECT_EQ(namesIn(dir), everything);
+  removeAt(DataFiles::kLeftoverAgeSeconds + 60);
+  EXPECT_EQ(namesIn(dir), (std::set<std::string>{".QUIBROLL.DAT.0123ABCD.tmp", ".QUIBROLL.DAT.0123abc.tmp",
+                                                 ".OTHER.DAT.0123abcd.tmp", "QUIBROLL.DAT.0123abcd.tmp", "notes.txt",
+                                                 ".QUIBFLKR.DAT.89abcdef.tmp", ".TEMPQUIB.DAT.89abcdef.tmp"}));
 }
 
 TEST_F(DataFilesTest, WhatIsNotAFileIsNeverWaitedOnAndIsToldAsWhatIsInTheWay) {
+  SKIP_WITHOUT_PIPES_AND_LOCKS();
   ASSERT_EQ(::mkfifo((dir / "QUIBSPED.DAT").c_str(), 0666), 0);
   fs::create_symlink("/dev/zero", dir / "QUIBROLL.DAT");
   fs::create_directory(dir / "QUIBFLKR.DAT");
@@ -355,6 +364,7 @@ TEST_F(DataFilesTest, AFileLargerThanAnyTheGameWritesIsDamagedAndNotReadToItsEnd
 }
 
 TEST_F(WatchedDataFilesTest, ALockHeldByAnotherGameIsWaitedForAndTheWaitCanBeEnded) {
+  SKIP_WITHOUT_PIPES_AND_LOCKS();
   const int other = ::open((dir / "QUIBROLL.LCK").c_str(), O_RDWR | O_CREAT, 0666);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
@@ -381,10 +391,11 @@ TEST_F(WatchedDataFilesTest, ALockHeldByAnotherGameIsWaitedForAndTheWaitCanBeEnd
 }
 
 TEST_F(DataFilesTest, ALinkOrAPipeAtTheLockFileIsToldAndNotFollowed) {
+  SKIP_WITHOUT_PIPES_AND_LOCKS();
   files.describe("QUIBROLL.DAT", {"the best-scores table", "delete the file"});
   fs::create_symlink(dir / "elsewhere", dir / "QUIBROLL.LCK");
   EXPECT_EQ(messageOf([&] { (void)files.lock("QUIBROLL.LCK", "QUIBROLL.DAT"); }),
-            "QUIBROLL.LCK: cannot write: Too many levels of symbolic links");
+            "QUIBROLL.LCK: cannot write: " + std::string(std::strerror(ELOOP)));
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
   fs::remove(dir / "QUIBROLL.LCK");
   ASSERT_EQ(::mkfifo((dir / "QUIBROLL.LCK").c_str(), 0666), 0);

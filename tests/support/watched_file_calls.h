@@ -28,6 +28,8 @@ class WatchedFileCalls : public FileCalls {
   // Called before each call is made.
   std::function<void(const Call&)> before;
   std::vector<Call> calls;
+  // The wall clock the files see; none: the system's.
+  std::function<std::int64_t()> clock;
 
   int open(const char* path, int flags, mode_t mode) override {
     see({"open", nameOf(path), flags});
@@ -80,7 +82,7 @@ class WatchedFileCalls : public FileCalls {
     see({"list", nameOf(path)});
     return system().folderNames(path);
   }
-  std::int64_t secondsNow() override { return system().secondsNow(); }
+  std::int64_t secondsNow() override { return clock ? clock() : system().secondsNow(); }
   void pause() override {
     see({"pause", ""});
     system().pause();
