@@ -226,7 +226,7 @@ const std::vector<Hostile> kHostile = {
      false,
      "",
      2,
-     "run.script:1: unknown command \"\\x1b]0;TITLE\\x07\" (known: key, wait, at, clock, shot, dump, quit)",
+     "run.script:1: unknown command \"\\x1b]0;TITLE\\x07\" (known: …",
      {}},
     {"byte_order_mark_before_the_script",
      "cp \"$OUT/table\" QUIBROLL.DAT",
@@ -289,7 +289,16 @@ TEST_P(HostileFolder, EndsAsItShouldAndLeavesTheFilesAsTheyShouldBe) {
   // The script's name as the program gives it.
   for (auto at = said.find(script); at != std::string::npos; at = said.find(script))
     said.replace(at, script.size(), "run.script");
-  EXPECT_EQ(said, (c.errors.empty() ? "" : c.errors + "\n") + "status " + std::to_string(c.status) + "\n");
+  // "…" at the end of the message: what follows it (the list of script
+  // commands, which grows) is not the point of the case.
+  std::string wanted = c.errors;
+  if (wanted.ends_with("…")) {
+    wanted.resize(wanted.size() - std::string("…").size());
+    const auto end = said.find('\n');
+    if (said.starts_with(wanted) && end != std::string::npos) wanted = said.substr(0, end);
+  }
+  EXPECT_EQ(said, (wanted.empty() ? "" : wanted + "\n") + "status " + std::to_string(c.status) + "\n");
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << "a control character reached the terminal";
   EXPECT_EQ(whatIsIn(folder), c.after);
   auto outsideNow = whatIsIn(outside);
   outsideNow.erase("said");
