@@ -1,0 +1,242 @@
+#include "league/league_api.h"
+
+#include <random>
+
+#include "app/sha256.h"
+#include "league/json.h"
+#include "league/league_recording.h"
+#include "league/storage.h"
+
+namespace quib::league {
+
+namespace {
+
+void answer(httplib::Response& response, int status, const std::string& json) {
+  response.status = status;
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(json + "\n", "application/json");
+}
+
+void problem(httplib::Response& response, int status, const std::string& reason) {
+  answer(response, status, "{\"error\":" + jsonString(reason) + "}");
+}
+
+void later(httplib::Response& response, int status, int seconds, const std::string& reason) {
+  response.set_header("Retry-After", std::to_string(seconds));
+  problem(response, status, reason);
+}
+
+std::string clockText(std::int64_t hundredths) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%02lld", static_cast<long long>(hundredths / 360000),
+                static_cast<long long>(hundredths / 6000 % 60), static_cast<long long>(hundredths / 100 % 60),
+                static_cast<long long>(hundredths % 100));
+  return text;
+}
+
+std::string courseTime(int seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+// A claim key is the player's own secret: long enough not to be guessed,
+// and only its hash is kept.
+std::optional<std::string> claimHash(const httplib::Request& request) {
+  const std::string key = request.get_header_value("X-Claim-Key");
+  if (key.size() < 16 || key.size() > 256) return std::nullopt;
+  return sha256Hex("quibroll-league claim key|" + key);
+}
+
+bool plainInitials(const std::string& initials) {
+  if (initials.size() > 3) return false;
+  for (const char c : initials) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::int64_t> smallNumber(const std::string& text, std::int64_t high) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > high) return std::nullopt;
+  return value;
+}
+
+std::string statusJson(const RunStatus& s) {
+  std::string json = "{\"id\":" + std::to_string(s.id) + ",\"status\":" + jsonString(s.status) +
+                     ",\"reason\":" + jsonString(s.reason) + ",\"initials\":" + jsonString(s.initials) +
+                     ",\"version\":" + jsonString(s.version) + ",\"submittedMs\":" + std::to_string(s.submittedMs);
+  if (s.status == "verified") {
+    json += ",\"course\":" + std::to_string(s.course) + ",\"total\":" + jsonString(courseTime(s.totalSeconds)) +
+            ",\"forfeits\":" + std::to_string(s.forfeits) +
+            ",\"table\":" + jsonString(s.speedChanged ? "speed" : "standard") +
+            ",\"live\":" + (s.live ? "true" : "false") + ",\"finalDigest\":" + jsonString(s.finalDigest) +
+            ",\"rank\":" + (s.rank ? std::to_string(*s.rank) : "null");
+  }
+  return json + "}";
+}
+
+}  // namespace
+
+void LeagueApi::guarded(const httplib::Request& request, httplib::Response& response, bool limited,
+                        const std::function<void(Connections::Borrowed&)>& work) {
+  if (limited) {
+    const int wait = limiter_.take(addresses_.hash(request.remote_addr, nowMs()), std::chrono::steady_clock::now());
+    if (wait > 0) return later(response, 429, wait, "too many requests from your address range; try again later");
+  }
+  try {
+    auto db = connections_.borrow();
+    try {
+      work(db);
+    } catch (const DatabaseBusy&) {
+      throw;
+    } catch (...) {
+      db.markBroken();
+      throw;
+    }
+  } catch (const DatabaseBusy&) {
+    later(response, 503, 1, "the league is busy; try again in a moment");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quibroll-league: %s %s: %s\n", request.method.c_str(), request.path.c_str(), e.what());
+    later(response, 503, 5, "the league cannot reach its database; try again later");
+  }
+}
+
+void LeagueApi::addRoutes(httplib::Server& server) {
+  server.set_payload_max_length(kLargestRecording + 4096);
+  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(std::string(leaguePage()), "text/html; charset=utf-8");
+  });
+  server.Get("/api/versions", [this](const httplib::Request&, httplib::Response& response) {
+    std::string list;
+    for (const auto& [version, verifier] : verifiers_) list += (list.empty() ? "" : ",") + jsonString(version);
+    answer(response, 200, "{\"accepted\":[" + list + "]}");
+  });
+  server.Post("/api/tickets", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, true, [&](Connections::Borrowed& db) { ticket(request, response, db); });
+  });
+  server.Post("/api/runs", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, true, [&](Connections::Borrowed& db) { submit(request, response, db); });
+  });
+  server.Get(R"(/api/runs/(\d{1,12}))", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, false,
+            [&](Connections::Borrowed& db) { runStatus(std::stoll(request.matches[1]), response, db); });
+  });
+  server.Get(R"(/api/runs/(\d{1,12})/recording)", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, false, [&](Connections::Borrowed& db) {
+      const std::string id = request.matches[1];
+      const auto text = Storage(*db).recording(std::stoll(id));
+      if (!text) return problem(response, 404, "there is no run " + id);
+      response.set_header("Content-Disposition", "attachment; filename=\"quibroll-run-" + id + ".txt\"");
+      response.set_content(*text, "text/plain; charset=us-ascii");
+    });
+  });
+  server.Get(R"(/api/boards/(6|12))", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, false,
+            [&](Connections::Borrowed& db) { board(std::stoi(request.matches[1]), request, response, db); });
+  });
+  server.Delete(R"(/api/runs/(\d{1,12}))", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, true,
+            [&](Connections::Borrowed& db) { remove(std::stoll(request.matches[1]), request, response, db); });
+  });
+}
+
+void LeagueApi::ticket(const httplib::Request& request, httplib::Response& response, Connections::Borrowed& db) {
+  // A client hears that its build is retired before its player starts.
+  const std::string version = request.get_param_value("version");
+  if (!version.empty() && !verifiers_.contains(version)) {
+    return problem(response, 400, "build " + version + " is not accepted here; get a newer one");
+  }
+  Storage storage(*db);
+  const auto claim = claimHash(request);
+  Ticket t;
+  t.id = randomHex(16);
+  std::random_device entropy;
+  t.clockHundredths = std::uniform_int_distribution<std::int64_t>(0, 24LL * 360000 - 1)(entropy);
+  t.issuedMs = nowMs();
+  t.proofBits = claim && storage.claimKeyKnown(*claim) ? 0 : settings_.proofBits;
+  storage.addTicket(t);
+  answer(response, 200,
+         "{\"ticket\":" + jsonString(t.id) + ",\"clock\":" + jsonString(clockText(t.clockHundredths)) +
+             ",\"proofBits\":" + std::to_string(t.proofBits) +
+             ",\"expiresInSeconds\":" + std::to_string(kTicketLifeMs / 1000) + "}");
+}
+
+void LeagueApi::submit(const httplib::Request& request, httplib::Response& response, Connections::Borrowed& db) {
+  const CheckedRecording checked = checkLeagueRecording(request.body);
+  if (!checked.recording) return problem(response, 400, checked.problem);
+  if (!verifiers_.contains(checked.recording->version)) {
+    return problem(response, 400, "build " + checked.recording->version + " is not accepted here");
+  }
+  const auto claim = claimHash(request);
+  if (!claim) return problem(response, 400, "a claim key of 16 to 256 characters is needed (X-Claim-Key)");
+  Submission s{*checked.recording,
+               request.get_param_value("ticket"),
+               request.get_param_value("proof"),
+               request.get_param_value("initials"),
+               *claim,
+               addresses_.hash(request.remote_addr, nowMs()),
+               nowMs()};
+  if (!plainInitials(s.initials)) return problem(response, 400, "initials are up to three letters or digits");
+  for (char& c : s.initials) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const Submitted submitted = Storage(*db).submit(s, settings_.largestQueue);
+  switch (submitted.outcome) {
+    case Submitted::Outcome::Refused: return problem(response, 400, submitted.problem);
+    case Submitted::Outcome::QueueFull:
+      return later(response, 503, 30, "too many runs are waiting to be verified; try again later");
+    case Submitted::Outcome::Duplicate:
+      return answer(response, 200, "{\"id\":" + std::to_string(submitted.id) + ",\"duplicate\":true}");
+    case Submitted::Outcome::Queued:
+      doorbell_.ring();
+      return answer(response, 202, "{\"id\":" + std::to_string(submitted.id) + ",\"status\":\"queued\"}");
+  }
+}
+
+void LeagueApi::runStatus(std::int64_t id, httplib::Response& response, Connections::Borrowed& db) {
+  const auto s = Storage(*db).status(id);
+  if (!s) return problem(response, 404, "there is no run " + std::to_string(id));
+  answer(response, 200, statusJson(*s));
+}
+
+void LeagueApi::board(int course, const httplib::Request& request, httplib::Response& response,
+                      Connections::Borrowed& db) {
+  const std::string offsetText = request.get_param_value("offset");
+  const std::string limitText = request.get_param_value("limit");
+  const std::string table = request.has_param("table") ? request.get_param_value("table") : "standard";
+  const auto offset = offsetText.empty() ? std::optional<std::int64_t>(0) : smallNumber(offsetText, 1'000'000'000);
+  const auto limit = limitText.empty() ? std::optional<std::int64_t>(50) : smallNumber(limitText, 200);
+  if (!offset || !limit || *limit == 0) return problem(response, 400, "offset from 0, limit from 1 to 200");
+  if (table != "standard" && table != "speed") return problem(response, 400, "table is standard or speed");
+  const BoardPage page = Storage(*db).board(course, table == "speed", *offset, *limit);
+  std::string entries;
+  for (const BoardEntry& e : page.entries) {
+    if (!entries.empty()) entries += ',';
+    entries += "{\"rank\":" + std::to_string(e.rank) + ",\"id\":" + std::to_string(e.id) +
+               ",\"initials\":" + jsonString(e.initials) + ",\"total\":" + jsonString(courseTime(e.totalSeconds)) +
+               ",\"live\":" + (e.live ? "true" : "false") + ",\"version\":" + jsonString(e.version) +
+               ",\"submittedMs\":" + std::to_string(e.submittedMs) + "}";
+  }
+  answer(response, 200,
+         "{\"course\":" + std::to_string(course) + ",\"table\":" + jsonString(table) + ",\"count\":" +
+             std::to_string(page.count) + ",\"offset\":" + std::to_string(*offset) + ",\"entries\":[" + entries + "]}");
+}
+
+void LeagueApi::remove(std::int64_t id, const httplib::Request& request, httplib::Response& response,
+                       Connections::Borrowed& db) {
+  const auto claim = claimHash(request);
+  if (!claim) return problem(response, 403, "the run's claim key is needed (X-Claim-Key)");
+  switch (Storage(*db).remove(id, *claim)) {
+    case Deletion::Deleted: response.status = 204; return;
+    case Deletion::NoSuchRun: return problem(response, 404, "there is no run " + std::to_string(id));
+    case Deletion::WrongKey: return problem(response, 403, "that is not the run's claim key");
+  }
+}
+
+}  // namespace quib::league

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "league/verifier_process.h"
+
+namespace quib::league {
+
+// What quibroll-league is told on its command line.
+struct LeagueSettings {
+  std::string database;                 // an SQLite file or postgresql://...
+  std::filesystem::path dataDirectory;  // --data DIR: the SQLite file and the scratch folders
+  std::string listen = "127.0.0.1";
+  int port = 8017;
+  bool serve = true;  // false with --work: a worker process and nothing else
+  int workers = 2;
+  std::vector<std::filesystem::path> verifierPrograms;  // one per build accepted
+  bool sandbox = true;                                  // bubblewrap when it works here
+  VerifierLimits limits;
+  std::int64_t leaseMs = 60'000;
+  int maxAttempts = 3;
+  std::int64_t largestQueue = 10'000;
+  double ratePerSecond = 2;
+  double burst = 30;
+  int proofBits = 18;
+  std::chrono::milliseconds idlePoll{200};
+};
+
+struct ParsedLeagueSettings {
+  std::optional<LeagueSettings> settings;
+  std::string error;
+  bool help = false;
+};
+
+ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> arguments);
+std::string leagueUsage();
+
+}  // namespace quib::league

@@ -1,0 +1,137 @@
+// quibroll-league: the score server. It serves the API and the tables page
+// and verifies runs with worker threads; with --work it only verifies, so
+// that more machines can share one database.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "league/league_api.h"
+#include "league/storage.h"
+
+namespace {
+
+std::atomic<bool> stopping{false};
+httplib::Server* serving = nullptr;
+
+// The program beside this one: a league built with the game verifies with
+// that same build unless told otherwise.
+std::filesystem::path besideThisProgram(const char* name) {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path(name) : self.parent_path() / name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quib::league;
+  std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ParsedLeagueSettings parsed = parseLeagueSettings(arguments);
+  if (parsed.help) {
+    std::cout << leagueUsage();
+    return 0;
+  }
+  if (!parsed.settings) {
+    std::cerr << "quibroll-league: " << parsed.error << "\nTry 'quibroll-league --help' for more information.\n";
+    return 2;
+  }
+  LeagueSettings settings = *parsed.settings;
+  if (settings.verifierPrograms.empty()) settings.verifierPrograms.push_back(besideThisProgram("quibroll"));
+
+  std::filesystem::path scratch = std::filesystem::temp_directory_path();
+  try {
+    if (!settings.dataDirectory.empty()) {
+      std::filesystem::create_directories(settings.dataDirectory / "scratch");
+      scratch = settings.dataDirectory / "scratch";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "quibroll-league: cannot make the data folder: " << e.what() << "\n";
+    return 1;
+  }
+
+  if (settings.sandbox && !sandboxWorks()) {
+    std::cerr << "quibroll-league: bubblewrap is missing or does not work here; verifiers run with their limits only\n";
+    settings.sandbox = false;
+  }
+  const FoundVerifiers found = findVerifiers(settings.verifierPrograms, settings.sandbox, settings.limits);
+  if (!found.error.empty()) {
+    std::cerr << "quibroll-league: " << found.error << "\n";
+    return 1;
+  }
+
+  Connections connections(settings.database);
+  try {
+    auto db = connections.borrow();
+    Storage(*db).createSchema();
+    Storage(*db).forgetBefore(nowMs() - kTicketLifeMs, nowMs() - kTicketLifeMs);
+  } catch (const std::exception& e) {
+    std::cerr << "quibroll-league: " << e.what() << "\n";
+    return 1;
+  }
+
+  signal(SIGPIPE, SIG_IGN);
+  struct sigaction stop {};
+  stop.sa_handler = [](int) {
+    stopping = true;
+    // Only the flag is set here; the main thread's wait below sees it.
+  };
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
+
+  Doorbell doorbell;
+  std::vector<std::thread> workers;
+  for (int i = 0; i < settings.workers; ++i) {
+    workers.emplace_back(workUntilStopped,
+                         WorkerContext{connections, settings, found.verifiers, scratch, doorbell, stopping});
+  }
+
+  httplib::Server server;
+  LeagueApi api(settings, connections, found.verifiers, doorbell);
+  std::thread listener;
+  if (settings.serve) {
+    api.addRoutes(server);
+    server.set_read_timeout(10);
+    const int port = settings.port == 0 ? server.bind_to_any_port(settings.listen)
+                                        : (server.bind_to_port(settings.listen, settings.port) ? settings.port : -1);
+    if (port < 0) {
+      std::cerr << "quibroll-league: cannot listen on " << settings.listen << ":" << settings.port << "\n";
+      stopping = true;
+      doorbell.ring();
+      for (auto& w : workers) w.join();
+      return 1;
+    }
+    serving = &server;
+    std::cout << "quibroll-league: serving http://" << settings.listen << ":" << port << "/ with " << settings.workers
+              << " workers, " << found.verifiers.size() << " build(s), on "
+              << (isPostgresAddress(settings.database) ? "PostgreSQL" : settings.database) << std::endl;
+    listener = std::thread([&server] { server.listen_after_bind(); });
+  } else {
+    std::cout << "quibroll-league: verifying with " << settings.workers << " workers" << std::endl;
+  }
+
+  // Old addresses and tickets are forgotten every hour.
+  std::int64_t lastForgetting = nowMs();
+  while (!stopping) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (nowMs() - lastForgetting > 3600 * 1000) {
+      lastForgetting = nowMs();
+      try {
+        auto db = connections.borrow();
+        Storage(*db).forgetBefore(nowMs() - kTicketLifeMs, nowMs() - kTicketLifeMs);
+      } catch (const std::exception& e) {
+        std::cerr << "quibroll-league: " << e.what() << "\n";
+      }
+    }
+  }
+  if (serving) server.stop();
+  if (listener.joinable()) listener.join();
+  doorbell.ring();
+  for (auto& w : workers) w.join();
+  return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quib::league {
+
+// The bounds one verification runs within.
+struct VerifierLimits {
+  int cpuSeconds = 10;
+  std::size_t addressSpace = std::size_t{1} << 30;  // bytes
+  std::size_t largestFile = std::size_t{16} << 20;  // bytes, any file it writes
+  std::chrono::milliseconds wallTime{20'000};
+  int emulatedSeconds = 4 * 3600;  // a course and far more than its menus
+  std::size_t largestAnswer = std::size_t{64} << 10;
+};
+
+// How a verifier process ended.
+struct VerifierRun {
+  enum class Ending {
+    Exited,      // it exited by itself; `status` and `answer` hold what it said
+    Killed,      // a signal ended it (a crash, or its CPU or memory limit)
+    TimedOut,    // it ran past its wall time and was killed
+    NotStarted,  // no process could be made
+  };
+  Ending ending = Ending::NotStarted;
+  int status = 0;      // the exit status, or the signal
+  std::string answer;  // its standard output, cut at largestAnswer
+  std::string errors;  // the start of its standard error
+};
+
+// One verifier: the program to run, in front of which a sandbox may stand.
+struct Verifier {
+  std::filesystem::path program;
+  std::vector<std::string> arguments;  // after the program, before the recording's input
+  bool sandbox = false;                // under bubblewrap: no network, only its folder writable
+};
+
+// The arguments of `quibroll --verify` for one recording on standard input.
+std::vector<std::string> verifyArguments(const VerifierLimits& limits);
+
+// Runs the verifier as a process of its own, in a fresh folder under
+// `scratchRoot` that is removed afterwards, with the recording on its
+// standard input. Its limits are set on the process itself (CPU seconds,
+// address space, file size, open files), its wall time by this caller; it
+// and everything it starts is killed at the end, whatever happens.
+VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, const VerifierLimits& limits,
+                        const std::filesystem::path& scratchRoot);
+
+// Whether bubblewrap is there and works on this machine.
+bool sandboxWorks();
+
+}  // namespace quib::league

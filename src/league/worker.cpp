@@ -1,0 +1,82 @@
+#include "league/worker.h"
+
+#include <cstdio>
+#include <thread>
+
+#include "league/address_ranges.h"
+#include "league/storage.h"
+#include "league/verdict.h"
+
+namespace quib::league {
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+FoundVerifiers findVerifiers(const std::vector<std::filesystem::path>& programs, bool sandbox,
+                             const VerifierLimits& limits) {
+  FoundVerifiers found;
+  for (const auto& program : programs) {
+    Verifier asking{std::filesystem::absolute(program), {"--version"}, false};
+    const VerifierRun run = runVerifier(asking, "", limits, std::filesystem::temp_directory_path());
+    const std::string line = run.answer.substr(0, run.answer.find('\n'));
+    if (run.ending != VerifierRun::Ending::Exited || run.status != 0 || !line.starts_with("quibroll ")) {
+      found.error = program.string() + " does not answer --version as a quibroll build does";
+      return found;
+    }
+    found.verifiers[line.substr(9)] = Verifier{asking.program, verifyArguments(limits), sandbox};
+  }
+  return found;
+}
+
+namespace {
+
+void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
+  const auto verifier = c.verifiers.find(job.version);
+  if (verifier == c.verifiers.end()) {
+    // Submissions are checked against the builds at hand, so only a league
+    // started again without that build comes here.
+    storage.failJob(job, "no verifier of build " + job.version + " is at hand", 1, nowMs());
+    return;
+  }
+  const VerifierRun run = runVerifier(verifier->second, job.recording, c.settings.limits, c.scratch);
+  const Judgement judgement = judge(job, run);
+  if (judgement.verdict) {
+    storage.finishJob(job, *judgement.verdict, nowMs());
+  } else {
+    std::fprintf(stderr, "quibroll-league: run %lld: %s\n", static_cast<long long>(job.runId), judgement.fault.c_str());
+    storage.failJob(job, judgement.fault, c.settings.maxAttempts, nowMs());
+  }
+}
+
+}  // namespace
+
+void workUntilStopped(WorkerContext c) {
+  while (!c.stopping) {
+    try {
+      auto db = c.connections.borrow();
+      try {
+        Storage storage(*db);
+        const auto job = storage.claimJob(nowMs(), c.settings.leaseMs, c.settings.maxAttempts, randomHex(16));
+        if (!job) {
+          c.doorbell.waitFor(c.settings.idlePoll);
+          continue;
+        }
+        verifyOne(c, storage, *job);
+      } catch (const DatabaseBusy&) {
+        c.doorbell.waitFor(c.settings.idlePoll);
+      } catch (...) {
+        db.markBroken();
+        throw;
+      }
+    } catch (const std::exception& e) {
+      // The database is out of reach: try again in a moment. The job, if
+      // one was leased, comes back when its lease runs out.
+      std::fprintf(stderr, "quibroll-league: worker: %s\n", e.what());
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
+}
+
+}  // namespace quib::league
