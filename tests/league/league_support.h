@@ -1,0 +1,282 @@
+#pragma once
+
+// What the league's tests share: a database of either kind, the league as a
+// process of its own, a client, and courses to submit.
+#include <fcntl.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/sha256.h"
+#include "league/address_ranges.h"
+#include "league/database.h"
+#include "league/json.h"
+#include "league/storage.h"
+
+namespace quib::league::testing {
+
+inline const std::string kBuild = "1.0.0";
+
+// The PostgreSQL server the tests use, started by .ci/run (tools/league-postgres.sh)
+// and named by QUIBROLL_LEAGUE_POSTGRES. Without it the PostgreSQL cases are
+// skipped, except in CI, where they must run.
+inline std::optional<std::string> postgresServer() {
+  const char* address = std::getenv("QUIBROLL_LEAGUE_POSTGRES");
+  if (!address || !*address) return std::nullopt;
+  return std::string(address);
+}
+
+inline bool inCi() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
+#define LEAGUE_NEEDS_POSTGRES()                                                                                    \
+  do {                                                                                                             \
+    if (!::quib::league::testing::postgresServer()) {                                                              \
+      if (::quib::league::testing::inCi()) FAIL() << "CI runs the PostgreSQL cases: set QUIBROLL_LEAGUE_POSTGRES"; \
+      GTEST_SKIP() << "no PostgreSQL server (QUIBROLL_LEAGUE_POSTGRES)";                                           \
+    }                                                                                                              \
+  } while (false)
+
+// A fresh, empty database of one kind: an SQLite file in a folder of its
+// own, or a PostgreSQL database made for the test and dropped after it.
+class FreshDatabase {
+ public:
+  explicit FreshDatabase(const std::string& kind) : kind_(kind) {
+    folder_ = std::filesystem::temp_directory_path() / ("league-test-" + randomHex(6));
+    std::filesystem::create_directories(folder_);
+    if (kind == "sqlite") {
+      where_ = (folder_ / "league.sqlite").string();
+    } else {
+      server_ = *postgresServer();
+      name_ = "league_test_" + randomHex(6);
+      openPostgres(server_)->script("CREATE DATABASE " + name_);
+      where_ = server_.substr(0, server_.rfind('/') + 1) + name_;
+    }
+  }
+  ~FreshDatabase() {
+    if (!name_.empty()) {
+      try {
+        openPostgres(server_)->script("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+      } catch (...) {
+        // A database left behind is only dropped with the test cluster.
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  FreshDatabase(const FreshDatabase&) = delete;
+  FreshDatabase& operator=(const FreshDatabase&) = delete;
+
+  const std::string& where() const { return where_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  std::unique_ptr<Database> open() const { return openDatabase(where_); }
+
+ private:
+  std::string kind_;
+  std::filesystem::path folder_;
+  std::string where_;
+  std::string server_;
+  std::string name_;
+};
+
+// The database kinds every parameterized case runs on.
+inline std::vector<std::string> databaseKinds() { return {"sqlite", "postgres"}; }
+inline std::string kindName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+// A six- or twelve-hole course from the clock given, whatever the clock: the
+// pusher is never steered, and every key comes when the game has long been
+// waiting for it (a hole ends within its eight minutes and a little), so the
+// course finishes with the initials ABC entered in the empty table.
+inline std::string expiringCourse(const std::string& clock, int holes = 6, const std::string& initials = "ABC") {
+  std::string text = "# quibroll " + kBuild + "\nclock " + clock + "\n";
+  const auto key = [&](long long at, const std::string& name) {
+    text += "at " + std::to_string(at) + "\nkey " + name + "\n";
+  };
+  key(15, "G");
+  key(20, holes == 12 ? "2" : "1");
+  long long at = 25;
+  for (int h = 1; h <= holes; ++h, at += 600) {
+    key(at, "Space");                       // Press Any Key to Begin
+    if (h < holes) key(at + 540, "Space");  // the hole is complete
+  }
+  at += 30;
+  for (const char c : initials) key(at++, std::string(1, c));
+  key(at + 5, "N");
+  key(at + 10, "Space");
+  return text;
+}
+
+// Answers a ticket's proof of work.
+inline std::string proofFor(const std::string& ticket, int bits) {
+  for (long long n = 0;; ++n) {
+    if (proofHolds(ticket, std::to_string(n), bits)) return std::to_string(n);
+  }
+}
+
+// quibroll-league as a process of its own, on a port it picks; SIGKILL at
+// the end unless stopped before.
+class LeagueProcess {
+ public:
+  explicit LeagueProcess(std::vector<std::string> arguments, bool serve = true) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      std::vector<char*> argv;
+      static std::string program = QUIBROLL_LEAGUE_BINARY;
+      argv.push_back(program.data());
+      for (auto& a : arguments) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    ::close(out[1]);
+    // The first line says where it serves.
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) continue;
+      char c[256];
+      const ssize_t n = read(out[0], c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (serve) {
+      const auto at = line.find("127.0.0.1:");
+      if (at == std::string::npos) throw std::runtime_error("the league did not start: " + line);
+      port_ = std::stoi(line.substr(at + 10));
+    } else if (line.find("verifying") == std::string::npos) {
+      throw std::runtime_error("the worker did not start: " + line);
+    }
+  }
+  ~LeagueProcess() { kill(SIGKILL); }
+  LeagueProcess(const LeagueProcess&) = delete;
+  LeagueProcess& operator=(const LeagueProcess&) = delete;
+
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+
+  // Sends the signal and waits for the end; the exit status, or -signal.
+  int kill(int signal) {
+    if (pid_ <= 0) return 0;
+    ::kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int port_ = 0;
+};
+
+// The real build, as the league verifies with it.
+inline std::string verifierProgram() {
+  const char* fake = std::getenv("QUIBROLL_LEAGUE_TEST_VERIFIER");
+  return fake && *fake ? fake : QUIBROLL_BINARY;
+}
+
+// Command-line arguments of a league for tests: generous limits, a light
+// proof of work.
+inline std::vector<std::string> leagueArguments(const FreshDatabase& db, std::vector<std::string> more = {}) {
+  std::vector<std::string> a{"--database", db.where(), "--port",  "0",      "--verifier",   verifierProgram(),
+                             "--rate",     "1000",     "--burst", "100000", "--proof-bits", "4"};
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+// A client of a league on 127.0.0.1.
+class LeagueClient {
+ public:
+  explicit LeagueClient(int port) : http_("127.0.0.1", port) {
+    http_.set_connection_timeout(5);
+    http_.set_read_timeout(10);
+  }
+
+  struct Answer {
+    int status = 0;  // 0 when no answer came
+    std::string body;
+    Json json;
+    std::string retryAfter;
+  };
+
+  Answer post(const std::string& path, const std::string& body = "", const std::string& claimKey = "") {
+    httplib::Headers headers;
+    if (!claimKey.empty()) headers.emplace("X-Claim-Key", claimKey);
+    return read(http_.Post(path.c_str(), headers, body, "text/plain"));
+  }
+  Answer get(const std::string& path) { return read(http_.Get(path.c_str())); }
+  Answer remove(const std::string& path, const std::string& claimKey) {
+    httplib::Headers headers{{"X-Claim-Key", claimKey}};
+    return read(http_.Delete(path.c_str(), headers));
+  }
+
+  struct Ticket {
+    std::string id;
+    std::string clock;
+    std::string proof;
+  };
+  Ticket ticket(const std::string& claimKey = "") {
+    const Answer a = post("/api/tickets?version=" + kBuild, "", claimKey);
+    if (a.status != 200) throw std::runtime_error("no ticket: " + std::to_string(a.status) + " " + a.body);
+    Ticket t{a.json["ticket"].text(), a.json["clock"].text(), {}};
+    const int bits = static_cast<int>(a.json["proofBits"].number());
+    if (bits > 0) t.proof = proofFor(t.id, bits);
+    return t;
+  }
+
+  Answer submit(const Ticket& t, const std::string& recording, const std::string& claimKey,
+                const std::string& initials = "") {
+    return post("/api/runs?ticket=" + t.id + "&proof=" + t.proof + "&initials=" + initials, recording, claimKey);
+  }
+
+  // Waits for a run to reach a final state; its last status.
+  Json finalStatus(std::int64_t id, std::chrono::seconds within = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    Json last;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const Answer a = get("/api/runs/" + std::to_string(id));
+      last = a.json;
+      const std::string s = last["status"].text();
+      if (s == "verified" || s == "rejected" || s == "error") return last;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return last;
+  }
+
+ private:
+  static Answer read(const httplib::Result& result) {
+    Answer a;
+    if (!result) return a;
+    a.status = result->status;
+    a.body = result->body;
+    if (auto j = parseJson(a.body)) a.json = std::move(*j);
+    a.retryAfter = result->get_header_value("Retry-After");
+    return a;
+  }
+
+  httplib::Client http_;
+};
+
+}  // namespace quib::league::testing
