@@ -190,6 +190,10 @@ VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, co
     }
     if (timedOut) {
       run.ending = VerifierRun::Ending::TimedOut;
+    } else if (WIFEXITED(status) && verifier.sandbox && WEXITSTATUS(status) > 128) {
+      // bubblewrap tells of a verifier ended by a signal as 128 + the signal.
+      run.ending = VerifierRun::Ending::Killed;
+      run.status = WEXITSTATUS(status) - 128;
     } else if (WIFEXITED(status)) {
       run.ending = VerifierRun::Ending::Exited;
       run.status = WEXITSTATUS(status);
