@@ -33,6 +33,7 @@ std::string leagueUsage() {
          "  --no-sandbox            run verifiers without bubblewrap\n"
          "  --verify-seconds N      the wall time of one verification (default 20)\n"
          "  --lease-seconds N       how long a worker holds a job before it goes back (default 60)\n"
+         "  --attempts N            verifications a run may be cut short before it ends as an error (default 3)\n"
          "  --queue N               the most runs waiting at once (default 10000)\n"
          "  --rate N --burst N      requests a second, and at once, per address range (default 2, 30)\n"
          "  --proof-bits N          the proof of work asked without a claim key (default 18)\n";
@@ -92,6 +93,8 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
       int seconds = 0;
       if (!number(1, 86400, seconds)) return bad("--lease-seconds needs a number from 1 to 86400");
       s.leaseMs = seconds * 1000LL;
+    } else if (a == "--attempts") {
+      if (!number(1, 100, s.maxAttempts)) return bad("--attempts needs a number from 1 to 100");
     } else if (a == "--queue") {
       if (!number(std::int64_t{1}, std::int64_t{100'000'000}, s.largestQueue))
         return bad("--queue needs a number from 1");

@@ -25,6 +25,7 @@
 #include "league/database.h"
 #include "league/json.h"
 #include "league/storage.h"
+#include "league/verifier_process.h"
 
 namespace quib::league::testing {
 

@@ -93,7 +93,9 @@ TEST_F(VerifierProcessTest, EveryWayOfNotStoppingIsStoppedAtItsLimit) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_NE(std::find(c.endings.begin(), c.endings.end(), run.ending), c.endings.end())
         << c.mode << " ended as " << static_cast<int>(run.ending) << ", status " << run.status;
-    if (run.ending == E::Killed) EXPECT_EQ(run.status, SIGXCPU) << c.mode;
+    if (run.ending == E::Killed) {
+      EXPECT_EQ(run.status, SIGXCPU) << c.mode;
+    }
     EXPECT_LT(took, limits.wallTime + std::chrono::seconds(5)) << c.mode;
     EXPECT_LE(run.answer.size(), limits.largestAnswer) << c.mode;
   }
