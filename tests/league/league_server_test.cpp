@@ -171,8 +171,7 @@ TEST_P(LeagueServerTest, AFullQueueAsksToComeBackLater) {
   EXPECT_EQ(full.retryAfter, "30");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, LeagueServerTest, ::testing::ValuesIn(testing::databaseKinds()),
-                         testing::kindName);
+INSTANTIATE_TEST_SUITE_P(Databases, LeagueServerTest, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);
 
 }  // namespace
 }  // namespace quib::league
