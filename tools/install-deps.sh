@@ -5,9 +5,12 @@
 set -euo pipefail
 # xvfb, xdotool, imagemagick, desktop-file-utils and groff-base serve the
 # tests that run the game as a player meets it: in a window on an X server of
-# its own, and installed with its desktop entry and manual page.
+# its own, and installed with its desktop entry and manual page. The league
+# server needs cpp-httplib, SQLite and libpq; its tests a PostgreSQL server
+# and bubblewrap for the verifiers' sandbox.
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
-  xvfb xdotool imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev "$@")
+  xvfb xdotool imagemagick desktop-file-utils groff-base clang libclang-rt-14-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql bubblewrap "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -67,8 +67,11 @@ echo "== fuzzing, ${fuzz_seconds} s per target"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 fuzz_dir=build/fuzz
+targets=(data_files script game recording)
+# The league's target is there when the league's libraries are.
+if [[ -x "$fuzz_dir/fuzz/fuzz_league_recording" ]]; then targets+=(league_recording); fi
 pids=()
-for target in data_files script game recording; do
+for target in "${targets[@]}"; do
   mkdir -p "$fuzz_dir/corpus-$target" "$fuzz_dir/findings"
   # New inputs go to the build's own corpus; the committed seeds are only read.
   "$fuzz_dir/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=60 -rss_limit_mb=2048 -max_len=1024 \
@@ -78,8 +81,8 @@ for target in data_files script game recording; do
 done
 failed=0
 fuzz_figures=()
-for i in 0 1 2 3; do
-  target=$(echo data_files script game recording | cut -d' ' -f$((i + 1)))
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
   if wait "${pids[$i]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$fuzz_dir/fuzz_$target.log" | grep -o '[0-9]*$')
     cover=$(grep -o 'cov: [0-9]*' "$fuzz_dir/fuzz_$target.log" | tail -1 | grep -o '[0-9]*')
@@ -107,6 +110,7 @@ if ((report)); then
 | fuzz_script | ${fuzz_figures[1]} | no crash or undefined behaviour; keys and clocks come back from a recording |
 | fuzz_game (the whole game headless) | ${fuzz_figures[2]} | no crash or undefined behaviour; ball and pusher on the screen; files of the game's form; the run ends |
 | fuzz_recording (--verify) | ${fuzz_figures[3]} | no crash or undefined behaviour; a verdict and its status; bounded emulated time; nothing written outside the scratch folder |
+| fuzz_league_recording | ${fuzz_figures[4]:-not built} | no crash or undefined behaviour; a recording taken or refused with its reason; its canonical form stable |
 | the monkey soak (gcc, ASan, UBSan) | $soak | every check held |
 TABLE
 )

@@ -94,7 +94,7 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   if (chdir(folder.c_str()) != 0) _exit(127);
   limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1);
-  limit(RLIMIT_AS, limits.addressSpace, limits.addressSpace);
+  if (limits.addressSpace > 0) limit(RLIMIT_AS, limits.addressSpace, limits.addressSpace);
   limit(RLIMIT_FSIZE, limits.largestFile, limits.largestFile);
   limit(RLIMIT_NOFILE, 64, 64);
   limit(RLIMIT_CORE, 0, 0);

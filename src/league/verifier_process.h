@@ -9,10 +9,18 @@
 
 namespace quib::league {
 
+#if defined(__SANITIZE_ADDRESS__)
+// A build with AddressSanitizer reserves terabytes of address space for its
+// shadow memory, so its verifiers cannot be held to an address-space limit.
+inline constexpr std::size_t kVerifierAddressSpace = 0;
+#else
+inline constexpr std::size_t kVerifierAddressSpace = std::size_t{1} << 30;
+#endif
+
 // The bounds one verification runs within.
 struct VerifierLimits {
   int cpuSeconds = 10;
-  std::size_t addressSpace = std::size_t{1} << 30;  // bytes
+  std::size_t addressSpace = kVerifierAddressSpace;  // bytes; 0 sets no limit
   std::size_t largestFile = std::size_t{16} << 20;  // bytes, any file it writes
   std::chrono::milliseconds wallTime{20'000};
   int emulatedSeconds = 4 * 3600;  // a course and far more than its menus
