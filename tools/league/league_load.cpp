@@ -1,0 +1,212 @@
+// Measures a league on this machine, against 127.0.0.1 only:
+//
+//   quibroll_league_load verifications PROGRAM HOLES COUNT [--sandbox]
+//       COUNT verifications of a HOLES-hole course one after another, each a process of
+//       its own as a worker runs it: verifications a second on one core.
+//   quibroll_league_load submissions PORT HOLES RATE SECONDS
+//       runs submitted at RATE a second (tickets fetched beforehand), each
+//       followed until it is verified and ranked: submission to rank, p50
+//       and p99; and whether every run taken was verified (none lost).
+//   quibroll_league_load boards PORT RATE SECONDS
+//       board reads at RATE a second: p50 and p99.
+//
+// The rates are kept open-loop: a request starts at its own moment whether
+// or not the one before it has been answered. Exit status 1 when a run was
+// lost or a request failed.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "league/address_ranges.h"
+#include "league/json.h"
+#include "league/storage.h"
+#include "league/verifier_process.h"
+
+namespace {
+
+using namespace quib::league;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kClaimKey = "the-load-test-claim-key";
+
+// A course from the clock given in which the pusher is never steered (most
+// holes run out their eight minutes: a long replay), ending with initials.
+std::string course(const std::string& clock, int holes) {
+  std::string text = "# quibroll 1.0.0\nclock " + clock + "\n";
+  const auto key = [&](long long at, const std::string& name) {
+    text += "at " + std::to_string(at) + "\nkey " + name + "\n";
+  };
+  key(15, "G");
+  key(20, holes == 12 ? "2" : "1");
+  long long at = 25;
+  for (int h = 1; h <= holes; ++h, at += 600) {
+    key(at, "Space");
+    if (h < holes) key(at + 540, "Space");
+  }
+  at += 30;
+  for (const char* c : {"L", "O", "D"}) key(at++, c);
+  key(at + 5, "N");
+  key(at + 10, "Space");
+  return text;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())));
+  return values[at];
+}
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs `work(i)` for i = 0.. at `rate` a second for `seconds`, on enough
+// threads that a slow answer does not hold the next request back.
+template <typename Work>
+void openLoop(double rate, double seconds, int threads, Work work) {
+  const int total = static_cast<int>(rate * seconds);
+  std::atomic<int> next{0};
+  const Clock::time_point start = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (int i = next++; i < total; i = next++) {
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(static_cast<double>(i) / rate)));
+        work(i);
+      }
+    });
+  }
+  for (auto& t : pool) t.join();
+}
+
+int verifications(const std::string& program, int holes, int count, bool sandbox) {
+  const VerifierLimits limits;
+  const Verifier verifier{program, verifyArguments(limits), sandbox};
+  const std::string recording = course("10:11:12.13", holes);
+  const auto scratch = std::filesystem::temp_directory_path();
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < count; ++i) {
+    const VerifierRun run = runVerifier(verifier, recording, limits, scratch);
+    if (run.ending != VerifierRun::Ending::Exited || run.status != 0) {
+      std::fprintf(stderr, "verification %d failed: %s%s\n", i, run.answer.c_str(), run.errors.c_str());
+      return 1;
+    }
+  }
+  const double seconds = millisecondsSince(start) / 1000;
+  std::printf("%d-hole verifications%s: %d in %.2f s, %.1f a second on one core (%.1f ms each)\n", holes,
+              sandbox ? " under bubblewrap" : "", count, seconds, count / seconds, 1000 * seconds / count);
+  return 0;
+}
+
+int submissions(int port, int holes, double rate, double seconds) {
+  const int total = static_cast<int>(rate * seconds);
+  struct Prepared {
+    std::string ticket, recording;
+  };
+  std::vector<Prepared> prepared;
+  {
+    httplib::Client client("127.0.0.1", port);
+    for (int i = 0; i < total; ++i) {
+      const auto a =
+          client.Post("/api/tickets?version=1.0.0", httplib::Headers{{"X-Claim-Key", kClaimKey}}, "", "text/plain");
+      const auto json = a ? parseJson(a->body) : std::nullopt;
+      if (!a || a->status != 200 || !json) {
+        std::fprintf(stderr, "no ticket: %s\n", a ? a->body.c_str() : "no answer");
+        return 1;
+      }
+      std::string ticket = (*json)["ticket"].text();
+      const int bits = static_cast<int>((*json)["proofBits"].number());
+      std::string proof;
+      for (long long n = 0; bits > 0 && proof.empty(); ++n) {
+        if (proofHolds(ticket, std::to_string(n), bits)) proof = std::to_string(n);
+      }
+      prepared.push_back({"/api/runs?ticket=" + ticket + "&proof=" + proof, course((*json)["clock"].text(), holes)});
+    }
+  }
+  std::mutex mutex;
+  std::vector<double> latencies;
+  std::atomic<int> failed{0}, lost{0};
+  openLoop(rate, seconds, 64, [&](int i) {
+    httplib::Client client("127.0.0.1", port);
+    const Clock::time_point sent = Clock::now();
+    const auto a = client.Post(prepared[i].ticket.c_str(), httplib::Headers{{"X-Claim-Key", kClaimKey}},
+                               prepared[i].recording, "text/plain");
+    const auto json = a ? parseJson(a->body) : std::nullopt;
+    if (!a || a->status != 202 || !json) {
+      ++failed;
+      return;
+    }
+    const std::string status = "/api/runs/" + std::to_string(static_cast<long long>((*json)["id"].number()));
+    while (millisecondsSince(sent) < 60'000) {
+      const auto s = client.Get(status.c_str());
+      const auto j = s ? parseJson(s->body) : std::nullopt;
+      const std::string state = j ? (*j)["status"].text() : "";
+      if (state == "verified" && (*j)["rank"].number() > 0) {
+        const std::lock_guard lock(mutex);
+        latencies.push_back(millisecondsSince(sent));
+        return;
+      }
+      if (state == "rejected" || state == "error") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ++lost;
+  });
+  std::printf(
+      "%d-hole submissions at %.0f/s for %.0f s: %zu ranked, submission to rank p50 %.0f ms, p99 %.0f ms; "
+      "%d refused, %d not verified\n",
+      holes, rate, seconds, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load(),
+      lost.load());
+  return failed == 0 && lost == 0 ? 0 : 1;
+}
+
+int boards(int port, double rate, double seconds) {
+  std::mutex mutex;
+  std::vector<double> latencies;
+  std::atomic<int> failed{0};
+  thread_local std::unique_ptr<httplib::Client> client;
+  openLoop(rate, seconds, 32, [&](int i) {
+    if (!client) client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    const std::string path = std::string("/api/boards/") + (i % 2 ? "6" : "12") + "?offset=0&limit=50";
+    const Clock::time_point sent = Clock::now();
+    const auto a = client->Get(path.c_str());
+    const double took = millisecondsSince(sent);
+    if (!a || a->status != 200) {
+      ++failed;
+      return;
+    }
+    const std::lock_guard lock(mutex);
+    latencies.push_back(took);
+  });
+  std::printf("board reads at %.0f/s for %.0f s: %zu answered, p50 %.2f ms, p99 %.2f ms; %d failed\n", rate, seconds,
+              latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load());
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> a(argv + 1, argv + argc);
+  const auto number = [&](std::size_t i) { return std::atof(a[i].c_str()); };
+  if (a.size() >= 4 && a[0] == "verifications") {
+    return verifications(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), a.size() > 4 && a[4] == "--sandbox");
+  }
+  if (a.size() == 5 && a[0] == "submissions") {
+    return submissions(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), number(3), number(4));
+  }
+  if (a.size() == 4 && a[0] == "boards") return boards(std::atoi(a[1].c_str()), number(2), number(3));
+  std::fprintf(stderr,
+               "usage: quibroll_league_load verifications PROGRAM HOLES COUNT [--sandbox]\n"
+               "       quibroll_league_load submissions PORT HOLES RATE SECONDS\n"
+               "       quibroll_league_load boards PORT RATE SECONDS\n");
+  return 2;
+}
