@@ -32,21 +32,36 @@ FoundVerifiers findVerifiers(const std::vector<std::filesystem::path>& programs,
 
 namespace {
 
+// A verdict is worth a few tries at a busy database: without it the job
+// waits for its lease to run out and is verified again.
+template <typename Write>
+void persistently(Write write) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      write();
+      return;
+    } catch (const DatabaseBusy&) {
+      if (attempt == 10) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+    }
+  }
+}
+
 void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
   const auto verifier = c.verifiers.find(job.version);
   if (verifier == c.verifiers.end()) {
     // Submissions are checked against the builds at hand, so only a league
     // started again without that build comes here.
-    storage.failJob(job, "no verifier of build " + job.version + " is at hand", 1, nowMs());
+    persistently([&] { storage.failJob(job, "no verifier of build " + job.version + " is at hand", 1, nowMs()); });
     return;
   }
   const VerifierRun run = runVerifier(verifier->second, job.recording, c.settings.limits, c.scratch);
   const Judgement judgement = judge(job, run);
   if (judgement.verdict) {
-    storage.finishJob(job, *judgement.verdict, nowMs());
+    persistently([&] { storage.finishJob(job, *judgement.verdict, nowMs()); });
   } else {
     std::fprintf(stderr, "quibroll-league: run %lld: %s\n", static_cast<long long>(job.runId), judgement.fault.c_str());
-    storage.failJob(job, judgement.fault, c.settings.maxAttempts, nowMs());
+    persistently([&] { storage.failJob(job, judgement.fault, c.settings.maxAttempts, nowMs()); });
   }
 }
 
