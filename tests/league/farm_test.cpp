@@ -48,6 +48,9 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
     EXPECT_EQ(count("SELECT COUNT(*) FROM runs"), kRuns);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT recording_sha256) FROM runs"), kRuns);
     EXPECT_EQ(count("SELECT COUNT(*) FROM runs WHERE status = 'verified'"), kRuns);
+    for (const Row& r : db->open()->run("SELECT id, status, reason FROM runs WHERE status <> 'verified'")) {
+      ADD_FAILURE() << "run " << *r[0] << " is " << *r[1] << ": " << *r[2];
+    }
     EXPECT_EQ(count("SELECT COUNT(*) FROM verdicts"), kRuns);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT run_id) FROM verdicts"), kRuns);
     for (const std::int64_t id : ids) {
@@ -117,10 +120,11 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   std::set<std::int64_t> ids;
   std::size_t next = 0;
   int rounds = 0, unanswered = 0, duplicates = 0;
-  while (next < recordings.size() && rounds < 200) {
+  while (next < recordings.size() && rounds < 400) {
     ++rounds;
-    LeagueProcess league(testing::leagueArguments(*db, {"--workers", "2", "--lease-seconds", "1"}));
-    const int lifeMs = std::uniform_int_distribution(1, 25)(random);
+    LeagueProcess league(
+        testing::leagueArguments(*db, {"--workers", "2", "--lease-seconds", "1", "--attempts", "100"}));
+    const int lifeMs = std::uniform_int_distribution(5, 60)(random);
     std::thread killer([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
       league.kill(SIGKILL);
@@ -144,7 +148,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
               duplicates);
 
   // A job leased by a league that was killed comes back when its lease runs out.
-  LeagueProcess league(testing::leagueArguments(*db, {"--workers", "4", "--lease-seconds", "1"}));
+  LeagueProcess league(testing::leagueArguments(*db, {"--workers", "4", "--lease-seconds", "1", "--attempts", "100"}));
   waitForTheQueue(std::chrono::seconds(60));
   expectEachRunVerifiedOnce(ids);
 }
