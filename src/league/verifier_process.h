@@ -21,7 +21,7 @@ inline constexpr std::size_t kVerifierAddressSpace = std::size_t{1} << 30;
 struct VerifierLimits {
   int cpuSeconds = 10;
   std::size_t addressSpace = kVerifierAddressSpace;  // bytes; 0 sets no limit
-  std::size_t largestFile = std::size_t{16} << 20;  // bytes, any file it writes
+  std::size_t largestFile = std::size_t{16} << 20;   // bytes, any file it writes
   std::chrono::milliseconds wallTime{20'000};
   int emulatedSeconds = 4 * 3600;  // a course and far more than its menus
   std::size_t largestAnswer = std::size_t{64} << 10;

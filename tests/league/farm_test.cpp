@@ -11,8 +11,8 @@ namespace quib::league {
 namespace {
 
 using testing::FreshDatabase;
-using testing::LeagueClient;
 using testing::LeagueProcess;
+using testing::TestClient;
 
 constexpr const char* kKey = "the-farm-test-claim-key";
 constexpr int kRuns = 30;
@@ -63,7 +63,7 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
 
 TEST_P(FarmTest, WorkersKilledAtRandomLoseNothingAndRepeatNothing) {
   LeagueProcess league(testing::leagueArguments(*db, {"--workers", "0"}));
-  LeagueClient client(league.port());
+  TestClient client(league.port());
   std::vector<std::unique_ptr<LeagueProcess>> workers;
   for (int i = 0; i < 4; ++i) workers.push_back(std::make_unique<LeagueProcess>(workerArguments(), false));
 
@@ -107,7 +107,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   std::vector<LeagueClient::Ticket> tickets;
   {
     LeagueProcess league(testing::leagueArguments(*db, {"--workers", "0"}));
-    LeagueClient client(league.port());
+    TestClient client(league.port());
     for (int i = 0; i < kRuns; ++i) {
       tickets.push_back(client.ticket(kKey));
       recordings.push_back(testing::expiringCourse(tickets.back().clock));
@@ -129,7 +129,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
       std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
       league.kill(SIGKILL);
     });
-    LeagueClient client(league.port());
+    TestClient client(league.port());
     while (next < recordings.size()) {
       const auto a = client.submit(tickets[next], recordings[next], kKey);
       if (a.status == 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "league/json.h"
+#include "league/league_client.h"
 #include "league/verdict.h"
 #include "league_support.h"
 
@@ -188,6 +189,30 @@ TEST(AddressRanges, ClientsAreLimitedByRangeAndKeptOnlyAsSaltedHashes) {
   EXPECT_EQ(limiter.take("other", t), 0);
   EXPECT_EQ(limiter.take("r", t + std::chrono::milliseconds(500)), 0);
   EXPECT_GT(limiter.take("r", t + std::chrono::milliseconds(500)), 0);
+}
+
+}  // namespace
+}  // namespace quib::league
+
+namespace quib::league {
+namespace {
+
+TEST(LeagueRecording, AWindowRecordingFromTheStandardFilesIsALeagueRecording) {
+  const std::string keys = "at 15\nkey G\nat 20\nkey 1\n";
+  const std::string window =
+      "# quibroll 1.0.0\nclock 08:00:02.00\nfile QUIBROLL.DAT absent\nfile QUIBSPED.DAT absent\n"
+      "file QUIBSNOW.DAT absent\nfile TEMPQUIB.DAT absent\n" +
+      keys;
+  const CheckedRecording league = leagueFormOfWindowRecording(window);
+  ASSERT_TRUE(league.recording) << league.problem;
+  EXPECT_EQ(league.recording->canonical,
+            checkLeagueRecording("# quibroll 1.0.0\nclock 08:00:02.00\n" + keys).recording->canonical);
+
+  std::string slowed = window;
+  slowed.replace(slowed.find("QUIBSPED.DAT absent"), 19, "QUIBSPED.DAT 2039393920");
+  EXPECT_EQ(leagueFormOfWindowRecording(slowed).problem,
+            "line 4: the course did not start from the standard files (file QUIBSPED.DAT)");
+  EXPECT_FALSE(leagueFormOfWindowRecording(window + "dump x\n").recording);
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "league_support.h"
@@ -6,8 +9,8 @@ namespace quib::league {
 namespace {
 
 using testing::FreshDatabase;
-using testing::LeagueClient;
 using testing::LeagueProcess;
+using testing::TestClient;
 
 constexpr const char* kKey = "a-claim-key-of-my-own-0001";
 
@@ -27,7 +30,7 @@ class LeagueServerTest : public ::testing::TestWithParam<std::string> {
 
 TEST_P(LeagueServerTest, TicketSubmitVerifyRankFetchDelete) {
   const auto league = start({"--workers", "2"});
-  LeagueClient client(league->port());
+  TestClient client(league->port());
 
   // A newcomer works for its first ticket; a known claim key does not.
   const LeagueClient::Ticket first = client.ticket(kKey);
@@ -97,7 +100,7 @@ TEST_P(LeagueServerTest, TicketSubmitVerifyRankFetchDelete) {
 
 TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
   const auto league = start({"--workers", "1"});
-  LeagueClient client(league->port());
+  TestClient client(league->port());
   const LeagueClient::Ticket t = client.ticket();
   const std::string good = testing::expiringCourse(t.clock);
   const auto replaced = [&](const std::string& from, const std::string& to) {
@@ -149,7 +152,7 @@ TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
 
 TEST_P(LeagueServerTest, ClientsAreRateLimitedByAddressRange) {
   const auto league = start({"--workers", "0", "--rate", "0.01", "--burst", "3", "--queue", "1"});
-  LeagueClient client(league->port());
+  TestClient client(league->port());
   const LeagueClient::Ticket a = client.ticket(kKey);
   const LeagueClient::Ticket b = client.ticket(kKey);
   ASSERT_EQ(client.submit(a, testing::expiringCourse(a.clock), kKey).status, 202);
@@ -162,13 +165,47 @@ TEST_P(LeagueServerTest, ClientsAreRateLimitedByAddressRange) {
 
 TEST_P(LeagueServerTest, AFullQueueAsksToComeBackLater) {
   const auto league = start({"--workers", "0", "--queue", "1"});
-  LeagueClient client(league->port());
+  TestClient client(league->port());
   const LeagueClient::Ticket a = client.ticket(kKey);
   const LeagueClient::Ticket b = client.ticket(kKey);
   ASSERT_EQ(client.submit(a, testing::expiringCourse(a.clock), kKey).status, 202);
   const auto full = client.submit(b, testing::expiringCourse(b.clock), kKey);
   EXPECT_EQ(full.status, 503) << full.body;
   EXPECT_EQ(full.retryAfter, "30");
+}
+
+// quibroll-league-play, with a stand-in for the window that plays the
+// course a player would (it is handed the clock, the data folder and the
+// recording's name as the game is): the course is sent and verified.
+TEST_P(LeagueServerTest, APlayerClientPlaysTheTicketsCourseAndSendsIt) {
+  const auto league = start({"--workers", "1"});
+  const std::filesystem::path window = db->folder() / "window.sh";
+  std::string course = testing::expiringCourse("00:00:00.00");
+  course = course.substr(course.find("at "));
+  {
+    std::ofstream out(window);
+    out << R"(#!/bin/sh
+[ "$1" = --clock ] && [ "$3" = --data-dir ] && [ "$5" = --record ] || exit 3
+[ -e "$4" ] && exit 4
+printf '# quibroll 1.0.0\nclock %s\n' "$2" > "$6"
+for f in QUIBROLL.DAT QUIBSPED.DAT QUIBSNOW.DAT TEMPQUIB.DAT; do echo "file $f absent" >> "$6"; done
+cat >> "$6" <<'KEYS'
+)" << course
+        << "KEYS\n";
+  }
+  std::filesystem::permissions(window, std::filesystem::perms::owner_all);
+  const std::string command = std::string(QUIBROLL_LEAGUE_PLAY_BINARY) +
+                              " http://127.0.0.1:" + std::to_string(league->port()) + " --quibroll " + window.string() +
+                              " --claim-key " + (db->folder() / "key").string() + " > " +
+                              (db->folder() / "said").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream said(db->folder() / "said");
+  std::stringstream text;
+  text << said.rdbuf();
+  EXPECT_NE(text.str().find("Verified: "), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(", rank 1"), std::string::npos) << text.str();
+  TestClient client(league->port());
+  EXPECT_EQ(client.get("/api/boards/6").json["count"].number(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LeagueServerTest, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);

@@ -24,6 +24,7 @@
 #include "league/address_ranges.h"
 #include "league/database.h"
 #include "league/json.h"
+#include "league/league_client.h"
 #include "league/storage.h"
 #include "league/verifier_process.h"
 
@@ -122,13 +123,6 @@ inline std::string expiringCourse(const std::string& clock, int holes = 6, const
   return text;
 }
 
-// Answers a ticket's proof of work.
-inline std::string proofFor(const std::string& ticket, int bits) {
-  for (long long n = 0;; ++n) {
-    if (proofHolds(ticket, std::to_string(n), bits)) return std::to_string(n);
-  }
-}
-
 // quibroll-league as a process of its own, on a port it picks; SIGKILL at
 // the end unless stopped before.
 class LeagueProcess {
@@ -207,77 +201,17 @@ inline std::vector<std::string> leagueArguments(const FreshDatabase& db, std::ve
   return a;
 }
 
-// A client of a league on 127.0.0.1.
-class LeagueClient {
+// A client of a league on 127.0.0.1, for this build.
+class TestClient : public LeagueClient {
  public:
-  explicit LeagueClient(int port) : http_("127.0.0.1", port) {
-    http_.set_connection_timeout(5);
-    http_.set_read_timeout(10);
-  }
-
-  struct Answer {
-    int status = 0;  // 0 when no answer came
-    std::string body;
-    Json json;
-    std::string retryAfter;
-  };
-
-  Answer post(const std::string& path, const std::string& body = "", const std::string& claimKey = "") {
-    httplib::Headers headers;
-    if (!claimKey.empty()) headers.emplace("X-Claim-Key", claimKey);
-    return read(http_.Post(path.c_str(), headers, body, "text/plain"));
-  }
-  Answer get(const std::string& path) { return read(http_.Get(path.c_str())); }
-  Answer remove(const std::string& path, const std::string& claimKey) {
-    httplib::Headers headers{{"X-Claim-Key", claimKey}};
-    return read(http_.Delete(path.c_str(), headers));
-  }
-
-  struct Ticket {
-    std::string id;
-    std::string clock;
-    std::string proof;
-  };
+  explicit TestClient(int port) : LeagueClient("127.0.0.1", port) {}
   Ticket ticket(const std::string& claimKey = "") {
-    const Answer a = post("/api/tickets?version=" + kBuild, "", claimKey);
-    if (a.status != 200) throw std::runtime_error("no ticket: " + std::to_string(a.status) + " " + a.body);
-    Ticket t{a.json["ticket"].text(), a.json["clock"].text(), {}};
-    const int bits = static_cast<int>(a.json["proofBits"].number());
-    if (bits > 0) t.proof = proofFor(t.id, bits);
-    return t;
+    std::string problem;
+    const auto t = LeagueClient::ticket(kBuild, claimKey, problem);
+    if (!t) throw std::runtime_error("no ticket: " + problem);
+    return *t;
   }
-
-  Answer submit(const Ticket& t, const std::string& recording, const std::string& claimKey,
-                const std::string& initials = "") {
-    return post("/api/runs?ticket=" + t.id + "&proof=" + t.proof + "&initials=" + initials, recording, claimKey);
-  }
-
-  // Waits for a run to reach a final state; its last status.
-  Json finalStatus(std::int64_t id, std::chrono::seconds within = std::chrono::seconds(60)) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    Json last;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const Answer a = get("/api/runs/" + std::to_string(id));
-      last = a.json;
-      const std::string s = last["status"].text();
-      if (s == "verified" || s == "rejected" || s == "error") return last;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return last;
-  }
-
- private:
-  static Answer read(const httplib::Result& result) {
-    Answer a;
-    if (!result) return a;
-    a.status = result->status;
-    a.body = result->body;
-    if (auto j = parseJson(a.body)) a.json = std::move(*j);
-    a.retryAfter = result->get_header_value("Retry-After");
-    return a;
-  }
-
-  httplib::Client http_;
+  Json finalStatus(std::int64_t id) { return LeagueClient::finalStatus(id, std::chrono::seconds(60)); }
 };
 
 }  // namespace quib::league::testing

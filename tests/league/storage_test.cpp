@@ -98,7 +98,7 @@ TEST_P(StorageTest, AProofOfWorkIsCheckedWhenTheTicketAskedForOne) {
   s.proof = "not-it";
   while (proofHolds(s.ticket, s.proof, 8)) s.proof += "x";
   EXPECT_EQ(storage->submit(s, 100).problem, "the ticket's proof of work does not hold");
-  s.proof = testing::proofFor(s.ticket, 8);
+  s.proof = proofFor(s.ticket, 8);
   EXPECT_EQ(storage->submit(s, 100).outcome, Submitted::Outcome::Queued);
 }
 

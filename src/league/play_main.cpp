@@ -1,0 +1,150 @@
+// quibroll-league-play: plays one league course in the window and submits it.
+//
+//   quibroll-league-play URL [--quibroll PROGRAM] [--claim-key FILE]
+//
+// It takes a ticket from the league at URL (http://HOST:PORT), starts the
+// game in a window at the ticket's clock on an empty data folder (the
+// standard files), recording; when the window closes it sends the course
+// and waits for the verdict. The claim key that proves the runs are the
+// player's own is kept in FILE (default: quibroll/league-claim-key in the
+// XDG data home), made on first use.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/version.h"
+#include "league/address_ranges.h"
+#include "league/league_client.h"
+
+namespace {
+
+using namespace quib::league;
+
+std::filesystem::path defaultKeyFile() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::filesystem::path base =
+      data && *data ? std::filesystem::path(data) : std::filesystem::path(home ? home : ".") / ".local/share";
+  return base / "quibroll" / "league-claim-key";
+}
+
+std::optional<std::string> claimKey(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string key;
+  if (in && std::getline(in, key) && key.size() >= 16) return key;
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  key = randomHex(24);
+  const mode_t old = umask(077);
+  std::ofstream out(file, std::ios::trunc);
+  umask(old);
+  out << key << "\n";
+  if (!out.flush()) return std::nullopt;
+  return key;
+}
+
+int runGame(const std::filesystem::path& program, const std::string& clock, const std::filesystem::path& folder,
+            const std::filesystem::path& recording) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(program.c_str(), program.c_str(), "--clock", clock.c_str(), "--data-dir", folder.c_str(), "--record",
+          recording.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  std::string url;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quibroll";
+  std::filesystem::path keyFile = defaultKeyFile();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == "--quibroll" && i + 1 < a.size()) {
+      program = a[++i];
+    } else if (a[i] == "--claim-key" && i + 1 < a.size()) {
+      keyFile = a[++i];
+    } else if (url.empty() && a[i].starts_with("http://")) {
+      url = a[i];
+    } else {
+      url.clear();
+      break;
+    }
+  }
+  const std::size_t colon = url.rfind(':');
+  if (url.empty() || colon < 7) {
+    std::cerr << "usage: quibroll-league-play http://HOST:PORT [--quibroll PROGRAM] [--claim-key FILE]\n";
+    return 2;
+  }
+  const std::string host = url.substr(7, colon - 7);
+  const int port = std::atoi(url.c_str() + colon + 1);
+  const auto key = claimKey(keyFile);
+  if (!key) {
+    std::cerr << "quibroll-league-play: cannot keep the claim key in " << keyFile << "\n";
+    return 1;
+  }
+
+  LeagueClient league(host, port);
+  std::string problem;
+  const auto ticket = league.ticket(std::string(quib::kVersion), *key, problem);
+  if (!ticket) {
+    std::cerr << "quibroll-league-play: no ticket: " << problem << "\n";
+    return 1;
+  }
+  char folderName[] = "/tmp/quibroll-league-XXXXXX";
+  if (!mkdtemp(folderName)) {
+    std::cerr << "quibroll-league-play: cannot make a data folder\n";
+    return 1;
+  }
+  const std::filesystem::path folder = folderName;
+  const std::filesystem::path recording = folder / "league-run.txt";
+  std::cout << "A league course starts at " << ticket->clock << ". Play it to the end; then close the window.\n";
+  const int played = runGame(program, ticket->clock, folder / "data", recording);
+  std::ifstream in(recording, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (played != 0 || text.str().empty()) {
+    std::cerr << "quibroll-league-play: the game ended without a recording (status " << played << ")\n";
+    return 1;
+  }
+  const CheckedRecording run = leagueFormOfWindowRecording(text.str());
+  if (!run.recording) {
+    std::cerr << "quibroll-league-play: " << run.problem << "\n";
+    return 1;
+  }
+  LeagueClient::Answer sent;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    sent = league.submit(*ticket, run.recording->canonical, *key);
+    if (sent.status == 200 || sent.status == 202 || sent.status == 400) break;
+    sleep(static_cast<unsigned>(sent.retryAfter.empty() ? 2 : std::min(30, std::atoi(sent.retryAfter.c_str()))));
+  }
+  if (sent.status != 200 && sent.status != 202) {
+    std::cerr << "quibroll-league-play: the league did not take the run: " << sent.json["error"].text() << "\n";
+    return 1;
+  }
+  const auto id = static_cast<std::int64_t>(sent.json["id"].number());
+  std::cout << "Sent as run " << id << "; verifying...\n";
+  const Json verdict = league.finalStatus(id, std::chrono::seconds(120));
+  const std::string status = verdict["status"].text();
+  if (status == "verified") {
+    std::cout << "Verified: " << verdict["total"].text() << " over " << verdict["course"].number() << " holes";
+    if (verdict["rank"].number() > 0) std::cout << ", rank " << verdict["rank"].number();
+    std::cout << " (" << url << "/)\n";
+    return 0;
+  }
+  std::cout << "Run " << id << " is " << (status.empty() ? "not verified yet" : status) << ": "
+            << verdict["reason"].text() << "\n";
+  return 1;
+}
