@@ -112,6 +112,11 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
     return bad("say where the league is kept: --data DIR or --database WHERE");
   if (s.database.empty()) s.database = (s.dataDirectory / "league.sqlite").string();
   if (!s.serve && s.workers == 0) return bad("--work with no workers would do nothing");
+  // A lease that could run out while its verifier still works would hand
+  // the job to a second worker.
+  if (s.leaseMs <= std::chrono::duration_cast<std::chrono::milliseconds>(s.limits.wallTime).count()) {
+    return bad("--lease-seconds must be longer than --verify-seconds");
+  }
   out.settings = std::move(s);
   return out;
 }

@@ -27,8 +27,19 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
   }
 
   std::vector<std::string> workerArguments() const {
-    return {"--database",      db->where(), "--work",     "--workers", "1", "--verifier", testing::verifierProgram(),
-            "--lease-seconds", "1",         "--attempts", "100"};
+    return {"--database",
+            db->where(),
+            "--work",
+            "--workers",
+            "1",
+            "--verifier",
+            testing::verifierProgram(),
+            "--lease-seconds",
+            "5",
+            "--verify-seconds",
+            "4",
+            "--attempts",
+            "100"};
   }
 
   std::int64_t count(const std::string& sql) { return std::stoll(*db->open()->run(sql)[0][0]); }
@@ -43,7 +54,7 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
   }
 
   // Every run once, verified, with one verdict written.
-  void expectEachRunVerifiedOnce(const std::set<std::int64_t>& ids) {
+  void expectEachRunVerifiedOnce(const std::set<std::int64_t>& ids, std::int64_t kRuns) {
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(kRuns));
     EXPECT_EQ(count("SELECT COUNT(*) FROM runs"), kRuns);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT recording_sha256) FROM runs"), kRuns);
@@ -98,7 +109,7 @@ TEST_P(FarmTest, WorkersKilledAtRandomLoseNothingAndRepeatNothing) {
   const std::int64_t interrupted = count("SELECT COUNT(*) FROM runs WHERE attempts > 1");
   std::printf("%d workers killed; %lld runs verified again after an interruption\n", kills,
               static_cast<long long>(interrupted));
-  expectEachRunVerifiedOnce(ids);
+  expectEachRunVerifiedOnce(ids, kRuns);
 }
 
 TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
@@ -108,7 +119,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   {
     LeagueProcess league(testing::leagueArguments(*db, {"--workers", "0"}));
     TestClient client(league.port());
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < 2 * kRuns; ++i) {
       tickets.push_back(client.ticket(kKey));
       recordings.push_back(testing::expiringCourse(tickets.back().clock));
     }
@@ -122,8 +133,8 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   int rounds = 0, unanswered = 0, duplicates = 0;
   while (next < recordings.size() && rounds < 400) {
     ++rounds;
-    LeagueProcess league(
-        testing::leagueArguments(*db, {"--workers", "2", "--lease-seconds", "1", "--attempts", "100"}));
+    LeagueProcess league(testing::leagueArguments(
+        *db, {"--workers", "2", "--lease-seconds", "5", "--verify-seconds", "4", "--attempts", "100"}));
     const int lifeMs = std::uniform_int_distribution(5, 60)(random);
     std::thread killer([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
@@ -140,6 +151,8 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
       if (a.status == 200) ++duplicates;
       ids.insert(static_cast<std::int64_t>(a.json["id"].number()));
       ++next;
+      // A steady flow, so that the kill comes in the middle of it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     killer.join();
   }
@@ -148,9 +161,10 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
               duplicates);
 
   // A job leased by a league that was killed comes back when its lease runs out.
-  LeagueProcess league(testing::leagueArguments(*db, {"--workers", "4", "--lease-seconds", "1", "--attempts", "100"}));
+  LeagueProcess league(testing::leagueArguments(
+      *db, {"--workers", "4", "--lease-seconds", "5", "--verify-seconds", "4", "--attempts", "100"}));
   waitForTheQueue(std::chrono::seconds(60));
-  expectEachRunVerifiedOnce(ids);
+  expectEachRunVerifiedOnce(ids, 2 * kRuns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, FarmTest, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);
