@@ -91,11 +91,15 @@ TEST_P(LeagueServerTest, TicketSubmitVerifyRankFetchDelete) {
   EXPECT_EQ(client.get("/api/boards/6").json["count"].number(), 0);
   EXPECT_EQ(client.get("/").status, 200);
 
-  // Only the key's hash is kept.
-  const auto stored = db->open()->run("SELECT claim_hash FROM runs");
+  // Only the key's hash is kept, and the address only as a salted hash.
+  const auto stored = db->open()->run("SELECT claim_hash, address_hash FROM runs");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0][0]->find(kKey), std::string::npos);
   EXPECT_EQ(stored[0][0]->size(), 64u);
+  ASSERT_TRUE(stored[0][1]);
+  EXPECT_EQ(stored[0][1]->size(), 64u);
+  EXPECT_NE(*stored[0][1], sha256Hex("127.0.0.0/24"));
+  EXPECT_EQ(stored[0][1]->find("127.0.0"), std::string::npos);
 }
 
 TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
