@@ -1,5 +1,6 @@
 #include "league/league_api.h"
 
+#include <cctype>
 #include <random>
 
 #include "app/sha256.h"

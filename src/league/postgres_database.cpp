@@ -90,9 +90,11 @@ class PostgresDatabase final : public Database {
     std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn_);
     while (!message.empty() && message.back() == '\n') message.pop_back();
     // 40001 serialization failure, 40P01 deadlock, 55P03 lock not available,
-    // 57014 statement timeout: all worth another try.
+    // 57014 statement timeout, and 23505 a unique key taken by a transaction
+    // that committed meanwhile (the same run sent twice at once): all worth
+    // another try, which then finds what the other one wrote.
     if (state && (!std::strcmp(state, "40001") || !std::strcmp(state, "40P01") || !std::strcmp(state, "55P03") ||
-                  !std::strcmp(state, "57014"))) {
+                  !std::strcmp(state, "57014") || !std::strcmp(state, "23505"))) {
       throw DatabaseBusy("the database is busy: " + message);
     }
     throw DatabaseError("database: " + message);

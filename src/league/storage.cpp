@@ -96,8 +96,11 @@ Submitted Storage::submit(const Submission& s, std::int64_t largestQueue) {
     const auto known = db_.run("SELECT id FROM runs WHERE recording_sha256 = ?", {s.recording.sha256});
     if (!known.empty()) return Submitted{Submitted::Outcome::Duplicate, number(known[0][0]), {}};
 
+    // Two runs sent at once on one ticket: on PostgreSQL the second waits
+    // here for the first to commit, and then finds the ticket used.
+    const std::string lock = db_.kind() == Database::Kind::Postgres ? " FOR UPDATE" : "";
     const auto tickets =
-        db_.run("SELECT clock_hundredths, issued_ms, proof_bits, used FROM tickets WHERE id = ?", {s.ticket});
+        db_.run("SELECT clock_hundredths, issued_ms, proof_bits, used FROM tickets WHERE id = ?" + lock, {s.ticket});
     if (tickets.empty()) return refused("the ticket is not one this league gave");
     const auto& t = tickets[0];
     if (number(t[3]) != 0) return refused("the ticket has been used for another run");

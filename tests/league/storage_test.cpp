@@ -1,5 +1,7 @@
 #include "league/storage.h"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "league_support.h"
@@ -206,6 +208,39 @@ TEST_P(StorageTest, AddressesAndTicketsAreForgottenAfterTheirDay) {
   EXPECT_EQ(db->run("SELECT address_hash FROM runs WHERE id = ?", {id})[0][0], std::nullopt);
   EXPECT_EQ(db->run("SELECT id FROM tickets").size(), 1u);
   EXPECT_EQ(storage->status(id)->status, "queued");
+}
+
+TEST_P(StorageTest, TwoRunsSentAtOnceOnOneTicketMakeOneRun) {
+  // Each thread has its own connection, as each request of the league does;
+  // a busy answer is tried again, as a client told Retry-After would.
+  const auto submitOn = [&](Database& connection, const Submission& s) {
+    Storage mine(connection);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      try {
+        return mine.submit(s, 1000);
+      } catch (const DatabaseBusy&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return Submitted{};
+  };
+  auto first = fresh->open();
+  auto second = fresh->open();
+  for (int round = 0; round < 20; ++round) {
+    const Submission a = submission(round % 90);
+    Submission b = a;
+    b.recording = *checkLeagueRecording(a.recording.canonical + "at 9999\nkey Space\n").recording;
+    Submitted fromA, fromB;
+    std::thread one([&] { fromA = submitOn(*first, a); });
+    std::thread two([&] { fromB = submitOn(*second, b); });
+    one.join();
+    two.join();
+    const int queued = (fromA.outcome == Submitted::Outcome::Queued) + (fromB.outcome == Submitted::Outcome::Queued);
+    EXPECT_EQ(queued, 1) << "round " << round << ": " << fromA.problem << " / " << fromB.problem;
+    const Submitted& other = fromA.outcome == Submitted::Outcome::Queued ? fromB : fromA;
+    EXPECT_EQ(other.problem, "the ticket has been used for another run");
+  }
+  EXPECT_EQ(storage->waiting(), 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StorageTest, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);
