@@ -27,19 +27,11 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
   }
 
   std::vector<std::string> workerArguments() const {
-    return {"--database",
-            db->where(),
-            "--work",
-            "--workers",
-            "1",
-            "--verifier",
-            testing::verifierProgram(),
-            "--lease-seconds",
-            "5",
-            "--verify-seconds",
-            "4",
-            "--attempts",
-            "100"};
+    // The lease outlives the verification, and the runs may be cut short often.
+    std::vector<std::string> a{"--database", db->where(), "--work", "--workers", "1"};
+    a.insert(a.end(), {"--verifier", testing::verifierProgram(), "--lease-seconds", "7", "--verify-seconds", "6"});
+    a.insert(a.end(), {"--attempts", "100"});
+    return a;
   }
 
   std::int64_t count(const std::string& sql) { return std::stoll(*db->open()->run(sql)[0][0]); }
@@ -134,7 +126,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   while (next < recordings.size() && rounds < 400) {
     ++rounds;
     LeagueProcess league(testing::leagueArguments(
-        *db, {"--workers", "2", "--lease-seconds", "5", "--verify-seconds", "4", "--attempts", "100"}));
+        *db, {"--workers", "2", "--lease-seconds", "7", "--verify-seconds", "6", "--attempts", "100"}));
     const int lifeMs = std::uniform_int_distribution(5, 60)(random);
     std::thread killer([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
@@ -162,7 +154,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
 
   // A job leased by a league that was killed comes back when its lease runs out.
   LeagueProcess league(testing::leagueArguments(
-      *db, {"--workers", "4", "--lease-seconds", "5", "--verify-seconds", "4", "--attempts", "100"}));
+      *db, {"--workers", "4", "--lease-seconds", "7", "--verify-seconds", "6", "--attempts", "100"}));
   waitForTheQueue(std::chrono::seconds(60));
   expectEachRunVerifiedOnce(ids, 2 * kRuns);
 }
