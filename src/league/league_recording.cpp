@@ -72,6 +72,7 @@ CheckedRecording checkLeagueRecording(std::string_view text) {
   for (const ScriptCommand& command : script.commands) {
     KeyPress key = command.key;
     key.stamp = command.at;
+    key.call = command.call;  // which of the game's calls at that time the key came at
     recording.canonical += keyLines(key);
     ++recording.keys;
   }

@@ -70,6 +70,13 @@ TEST(LeagueRecording, SpellingsOfOneRunHaveOneCanonicalFormAndOneDigest) {
       checkLeagueRecording("# quibroll 1.0.0\nclock 08:00:02.00\nat 15.000000001\nkey G\nat 20\nkey 1\n");
   ASSERT_TRUE(moved.recording);
   EXPECT_NE(moved.recording->sha256, plain.recording->sha256);
+  // A key that came at a later host call of its moment keeps that call.
+  const CheckedRecording called =
+      checkLeagueRecording("# quibroll 1.0.0\nclock 08:00:02.00\nat 15 3\nkey G\nat 20\nkey 1\n");
+  ASSERT_TRUE(called.recording) << called.problem;
+  EXPECT_EQ(called.recording->canonical,
+            "# quibroll 1.0.0\nclock 08:00:02.00\nat 15.000000000 3\nkey G\nat 20.000000000\nkey 1\n");
+  EXPECT_NE(called.recording->sha256, plain.recording->sha256);
   // The canonical form reads back as itself.
   EXPECT_EQ(checkLeagueRecording(plain.recording->canonical).recording->canonical, plain.recording->canonical);
 }
@@ -178,7 +185,7 @@ TEST(AddressRanges, ClientsAreLimitedByRangeAndKeptOnlyAsSaltedHashes) {
   EXPECT_EQ(a, hasher.hash("203.0.113.1", 5 * day + 20)) << "one range, one hash, within a day";
   EXPECT_NE(a, hasher.hash("203.0.114.77", 5 * day + 20));
   EXPECT_NE(a, hasher.hash("203.0.113.77", 6 * day)) << "a new day draws a new salt";
-  EXPECT_EQ(a.find("203"), std::string::npos);
+  EXPECT_NE(a, sha256Hex("203.0.113.0/24")) << "the range is salted before it is hashed";
 
   RateLimiter limiter(2, 3);
   const auto t = std::chrono::steady_clock::now();
@@ -201,7 +208,7 @@ TEST(LeagueRecording, AWindowRecordingFromTheStandardFilesIsALeagueRecording) {
   const std::string keys = "at 15\nkey G\nat 20\nkey 1\n";
   const std::string window =
       "# quibroll 1.0.0\nclock 08:00:02.00\nfile QUIBROLL.DAT absent\nfile QUIBSPED.DAT absent\n"
-      "file QUIBSNOW.DAT absent\nfile TEMPQUIB.DAT absent\n" +
+      "file QUIBFLKR.DAT absent\nfile TEMPQUIB.DAT absent\n" +
       keys;
   const CheckedRecording league = leagueFormOfWindowRecording(window);
   ASSERT_TRUE(league.recording) << league.problem;

@@ -99,7 +99,6 @@ TEST_P(LeagueServerTest, TicketSubmitVerifyRankFetchDelete) {
   ASSERT_TRUE(stored[0][1]);
   EXPECT_EQ(stored[0][1]->size(), 64u);
   EXPECT_NE(*stored[0][1], sha256Hex("127.0.0.0/24"));
-  EXPECT_EQ(stored[0][1]->find("127.0.0"), std::string::npos);
 }
 
 TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
@@ -192,7 +191,7 @@ TEST_P(LeagueServerTest, APlayerClientPlaysTheTicketsCourseAndSendsIt) {
 [ "$1" = --clock ] && [ "$3" = --data-dir ] && [ "$5" = --record ] || exit 3
 [ -e "$4" ] && exit 4
 printf '# quibroll 1.0.0\nclock %s\n' "$2" > "$6"
-for f in QUIBROLL.DAT QUIBSPED.DAT QUIBSNOW.DAT TEMPQUIB.DAT; do echo "file $f absent" >> "$6"; done
+for f in QUIBROLL.DAT QUIBSPED.DAT QUIBFLKR.DAT TEMPQUIB.DAT; do echo "file $f absent" >> "$6"; done
 cat >> "$6" <<'KEYS'
 )" << course
         << "KEYS\n";

@@ -186,11 +186,8 @@ class LeagueProcess {
   int port_ = 0;
 };
 
-// The real build, as the league verifies with it.
-inline std::string verifierProgram() {
-  const char* fake = std::getenv("QUIBROLL_LEAGUE_TEST_VERIFIER");
-  return fake && *fake ? fake : QUIBROLL_BINARY;
-}
+// The build itself, as the league verifies with it.
+inline std::string verifierProgram() { return QUIBROLL_BINARY; }
 
 // Command-line arguments of a league for tests: generous limits, a light
 // proof of work.
