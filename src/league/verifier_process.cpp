@@ -52,7 +52,7 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
     // Everything read-only but the scratch folder, a private /tmp, no
     // network nor any other shared namespace, and gone with its parent.
     // The program itself stays in view even when it lives under /tmp.
-    const std::string program = verifier.program.string();
+    const std::string program = std::filesystem::absolute(verifier.program).string();
     const std::string scratch = folder.string();
     words = {kBubblewrap,
              "--unshare-all",
@@ -80,7 +80,8 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
              scratch,
              "--"};
   }
-  words.push_back(verifier.program.string());
+  // The verifier starts in its scratch folder: a relative name would be lost.
+  words.push_back(std::filesystem::absolute(verifier.program).string());
   words.insert(words.end(), verifier.arguments.begin(), verifier.arguments.end());
   return words;
 }
