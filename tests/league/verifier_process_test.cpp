@@ -112,6 +112,12 @@ TEST_F(VerifierProcessTest, AProgramThatCannotStartIsAFaultOfItsOwn) {
       runVerifier(Verifier{root / "no-such-verifier", {}, false}, "# quibroll 1.0.0\n", limits, root);
   EXPECT_EQ(run.ending, VerifierRun::Ending::Exited);
   EXPECT_EQ(run.status, 127);
+  // A program named from the current folder is found from the scratch folder too.
+  const std::filesystem::path relative = std::filesystem::relative(QUIBROLL_HOSTILE_VERIFIER);
+  ASSERT_TRUE(relative.is_relative());
+  const VerifierRun near = runVerifier(Verifier{relative, {"connect", "1"}, sandbox}, "", limits, root);
+  EXPECT_EQ(near.ending, VerifierRun::Ending::Exited) << near.errors;
+  EXPECT_EQ(near.status, 0);
   const VerifierRun nowhere = runVerifier(Verifier{"/bin/true", {}, false}, "", limits, root / "missing");
   EXPECT_EQ(nowhere.ending, VerifierRun::Ending::NotStarted);
 }
