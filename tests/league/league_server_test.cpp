@@ -99,6 +99,8 @@ TEST_P(LeagueServerTest, TicketSubmitVerifyRankFetchDelete) {
   ASSERT_TRUE(stored[0][1]);
   EXPECT_EQ(stored[0][1]->size(), 64u);
   EXPECT_NE(*stored[0][1], sha256Hex("127.0.0.0/24"));
+
+  EXPECT_EQ(league->kill(SIGTERM), 0) << "SIGTERM stops the league in good order";
 }
 
 TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
