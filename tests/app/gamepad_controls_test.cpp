@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -317,6 +319,82 @@ TEST(KeyPicker, DrawsOverTheBottomRowsOnlyAndOnlyWhileOpen) {
     }
     EXPECT_GT(blue, 10 * across) << "the B's pixels";
   }
+}
+
+// A touch chooses the key drawn under it: every pixel of the open picker's
+// rows, touched, either lands inside the slot that is then drawn white, or
+// lies between the keys (drawn in the box's own colours) and chooses nothing.
+TEST(KeyPicker, ATouchChoosesTheKeyDrawnUnderIt) {
+  constexpr int kWidth = 320;
+  const auto at = [](int x, int y) { return static_cast<std::size_t>((y * kWidth + x) * 3); };
+  // The white box of each choice, as drawn.
+  std::map<std::pair<int, int>, std::array<int, 4>> whiteBoxes;
+  const auto whiteBox = [&](const KeyPicker& picker) {
+    const auto place = std::make_pair(picker.row(), picker.column());
+    if (const auto known = whiteBoxes.find(place); known != whiteBoxes.end()) return known->second;
+    Picture picture = plainPicture(kWidth);
+    picker.drawOver(picture);
+    std::array<int, 4> box{kWidth, 200, -1, -1};
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const auto p = at(x, y);
+        if (picture.rgb[p] != 0xFF || picture.rgb[p + 1] != 0xFF || picture.rgb[p + 2] != 0xFF) continue;
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+      }
+    }
+    return whiteBoxes[place] = box;
+  };
+  KeyPicker closed;
+  EXPECT_FALSE(closed.pointAt(0.1, 0.9));
+  KeyPicker picker;
+  picker.open();
+  Picture drawn = plainPicture(kWidth);
+  picker.drawOver(drawn);  // where the keys are not: the box and its line
+  const auto between = [&](int x, int y) {
+    const auto p = at(x, y);
+    return (drawn.rgb[p] == 0x00 && drawn.rgb[p + 1] == 0x00 && drawn.rgb[p + 2] == 0x00) ||
+           (drawn.rgb[p] == 0x00 && drawn.rgb[p + 1] == 0xAA && drawn.rgb[p + 2] == 0xAA);
+  };
+  int hits = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int row = picker.row();
+      const int column = picker.column();
+      const bool hit = picker.pointAt((x + 0.5) / kWidth, (y + 0.5) / 200);
+      if (y < KeyPicker::kTop) {
+        ASSERT_FALSE(hit) << x << "," << y << " is above the picker";
+        continue;
+      }
+      if (!hit) {
+        ASSERT_TRUE(between(x, y)) << x << "," << y << " is on a key but chose none";
+        ASSERT_EQ(picker.row(), row);
+        ASSERT_EQ(picker.column(), column);
+        continue;
+      }
+      ++hits;
+      const std::array<int, 4> box = whiteBox(picker);
+      ASSERT_TRUE(x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3])
+          << x << "," << y << " chose " << picker.row() << "," << picker.column();
+    }
+  }
+  EXPECT_EQ(whiteBoxes.size(), static_cast<std::size_t>(KeyPicker::kRows * KeyPicker::kColumns));
+  EXPECT_EQ(hits, KeyPicker::kRows * KeyPicker::kColumns * 22 * 12);
+
+  // Through the pads' keys: the touched key is typed and the picker closes;
+  // a touch between keys types nothing and leaves it open.
+  GamepadKeys keys;
+  EXPECT_EQ(named(keys.touchPicker(0.5, 0.9)), "-");  // closed
+  keys.togglePicker();
+  EXPECT_TRUE(keys.takePickerChange());
+  EXPECT_EQ(named(keys.touchPicker(4.0 / kWidth, 0.9)), "-");  // left of the first column
+  EXPECT_TRUE(keys.picker().isOpen());
+  EXPECT_FALSE(keys.takePickerChange());
+  EXPECT_EQ(named(keys.touchPicker((5 + 24 * 2 + 11) / double(kWidth), (161 + 13 + 6) / 200.0)), "P");
+  EXPECT_FALSE(keys.picker().isOpen());
+  EXPECT_TRUE(keys.takePickerChange());
+  keys.togglePicker();
+  keys.togglePicker();
+  EXPECT_FALSE(keys.picker().isOpen());
 }
 
 }  // namespace

@@ -37,12 +37,7 @@ std::optional<KeyPress> GamepadKeys::press(int pad, PadButton button) {
 std::optional<KeyPress> GamepadKeys::act(PadButton button) {
   const PadBinding& binding = padBinding(button);
   if (binding.action == PadAction::Picker) {
-    if (picker_.isOpen()) {
-      picker_.close();
-    } else {
-      picker_.open();
-    }
-    pickerChanged_ = true;
+    togglePicker();
     return std::nullopt;
   }
   if (picker_.isOpen()) {
@@ -143,6 +138,21 @@ std::vector<KeyPress> GamepadKeys::read(int pad, const PadReading& reading) {
 
 void GamepadKeys::letGo() {
   for (auto& [number, pad] : pads_) pad = Pad{};
+}
+
+void GamepadKeys::togglePicker() {
+  if (picker_.isOpen()) {
+    picker_.close();
+  } else {
+    picker_.open();
+  }
+  pickerChanged_ = true;
+}
+
+std::optional<KeyPress> GamepadKeys::touchPicker(double across, double down) {
+  if (!picker_.pointAt(across, down)) return std::nullopt;
+  pickerChanged_ = true;
+  return picker_.choose();
 }
 
 bool GamepadKeys::takePickerChange() {

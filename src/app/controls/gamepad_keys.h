@@ -57,6 +57,11 @@ class GamepadKeys {
 
   const KeyPicker& picker() const { return picker_; }
 
+  // The touch screen's way to the same picker: a button opens or closes it,
+  // and a touch on one of its keys types that key (the picker closes).
+  void togglePicker();
+  std::optional<KeyPress> touchPicker(double across, double down);
+
   // True once after the picker opened, closed or moved: the picture on the
   // screen must be drawn again.
   bool takePickerChange();

@@ -131,6 +131,22 @@ std::optional<KeyPress> KeyPicker::choose() {
   return keyAt(row_, column_);
 }
 
+bool KeyPicker::pointAt(double across, double down) {
+  if (!open_) return false;
+  const double x = across * kPlayWidth - kFirstSlotX;
+  const double y = down * kPictureHeight - kFirstSlotY;
+  if (x < 0 || y < 0) return false;
+  const int column = static_cast<int>(x) / kPitchX;
+  const int row = static_cast<int>(y) / kPitchY;
+  // Between two keys is no key at all: a touch there chooses nothing.
+  if (column >= kColumns || row >= kRows || x - column * kPitchX >= kSlotWidth || y - row * kPitchY >= kSlotHeight) {
+    return false;
+  }
+  row_ = row;
+  column_ = column;
+  return true;
+}
+
 KeyPress KeyPicker::keyAt(int row, int column) {
   return keyFromName(kGrid[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].name).value_or(KeyPress{});
 }

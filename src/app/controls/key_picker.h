@@ -32,6 +32,11 @@ class KeyPicker {
   // The chosen key, and the picker closes. Nothing when it is closed.
   std::optional<KeyPress> choose();
 
+  // A touch: the key at a point of the picture, given as fractions of its
+  // width and height, becomes the choice. False where no key is drawn there
+  // (or the picker is closed), and the choice stays.
+  bool pointAt(double across, double down);
+
   int row() const { return row_; }
   int column() const { return column_; }
 
