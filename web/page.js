@@ -1,5 +1,5 @@
-// The page around the game: the canvas and its frame, the keys and the touch
-// keys, the sound, the files kept in IndexedDB, and the controls of the bar.
+// The page around the game: the canvas and its frame, the keys, the gamepads
+// and the touch keys, the sound, the files kept in IndexedDB, and the controls of the bar.
 // The game itself (quibroll.js and quibroll.wasm) calls QuibRollPage.
 'use strict';
 
@@ -7,6 +7,9 @@ const address = new URLSearchParams(location.search);
 const canvas = document.getElementById('screen');
 const frame = document.getElementById('frame');
 const picture = document.createElement('canvas');  // the PC's picture, one pixel a pixel
+// The key picker's rows, laid over the bottom of the picture while it is
+// open: on the screen only, never in a screenshot.
+const cover = { canvas: document.createElement('canvas'), top: 0, shown: false };
 const settings = {
   get(name, fallback) { try { return localStorage.getItem('quibroll-' + name) ?? fallback; } catch { return fallback; } },
   set(name, value) { try { localStorage.setItem('quibroll-' + name, String(value)); } catch { /* private mode */ } },
@@ -23,6 +26,8 @@ const quibroll = {
   emulated: 0,  // emulated ns at the platform's last look, and when (ms)
   emulatedSeenAt: 0,
   ended: null,
+  padReads: 0,  // how often the gamepads have been read
+  pickerShown: false,
   fileChanges: 0,  // writes and deletions in the data folder
   filesKept: 0,  // how many of them are in IndexedDB
   stepTo(nanos) { this.limit = nanos; },
@@ -77,6 +82,10 @@ function paint() {
   const context = canvas.getContext('2d');
   context.imageSmoothingEnabled = false;
   context.drawImage(picture, 0, 0, canvas.width, canvas.height);
+  if (cover.shown) {
+    const scale = canvas.height / picture.height;
+    context.drawImage(cover.canvas, 0, cover.top * scale, canvas.width, cover.canvas.height * scale);
+  }
 }
 
 const scaling = document.getElementById('scaling');
@@ -174,6 +183,9 @@ let keyPlace = 0, keyMeaning = 0;
 const pcKeys = [];
 const kKinds = ['none', 'pc', 'fullscreen', 'screenshot'];
 
+// The game's exported calls may be made once it runs and until it ends.
+function gameRuns() { return typeof Module !== 'undefined' && Module.calledRun && quibroll.ended === null; }
+
 function keyEffect(place, meaning, modifiers) {
   if (typeof Module._quibroll_key_effect !== 'function' || !Module.calledRun) return { kind: 'none' };
   if (!keyPlace) { keyPlace = Module._malloc(64); keyMeaning = Module._malloc(64); }
@@ -214,30 +226,61 @@ addEventListener('click', (event) => {
 });
 addEventListener('touchstart', startSound, { passive: true });
 
+// ---- the gamepads ----
+
+// Every frame each pad of the standard layout is read, and the reading goes
+// to the game's table of buttons, the one the window uses: the keys that
+// come of it join the keyboard's. A pad of another layout numbers its
+// buttons as it likes and is left alone.
+const kPadButtons = 17;
+const padsSeen = new Set();
+let padReading = 0, padKeys = 0;
+function readPads() {
+  requestAnimationFrame(readPads);
+  if (!gameRuns() || !navigator.getGamepads) return;
+  if (!padReading) { padReading = Module._malloc((kPadButtons + 2) * 4); padKeys = Module._malloc(64 * 4); }
+  const listed = new Set();
+  for (const pad of navigator.getGamepads()) {
+    if (!pad || !pad.connected || pad.mapping !== 'standard') continue;
+    listed.add(pad.index);
+    padsSeen.add(pad.index);
+    const values = HEAPF32.subarray(padReading >> 2, (padReading >> 2) + kPadButtons + 2);
+    for (let i = 0; i < kPadButtons; i++) {
+      const button = pad.buttons[i];
+      values[i] = button ? Math.max(button.value, button.pressed ? 1 : 0) : 0;
+    }
+    values[kPadButtons] = pad.axes[0] ?? 0;
+    values[kPadButtons + 1] = pad.axes[1] ?? 0;
+    const count = Module._quibroll_pad_read(pad.index, padReading, padKeys, 64);
+    if (count > 0) startSound();
+    for (let i = 0; i < count; i++) pcKeys.push(HEAP32[(padKeys >> 2) + i]);
+  }
+  for (const index of padsSeen) {
+    if (!listed.has(index)) { padsSeen.delete(index); Module._quibroll_pad_gone(index); }
+  }
+  quibroll.padReads++;
+}
+requestAnimationFrame(readPads);
+
 // ---- the touch keys ----
 
 const pad = document.getElementById('pad');
-const letters = document.getElementById('letters');
-for (const letter of 'ABCDEFGHIJKLMNOPQRSTUVWXYZ') {
-  const button = document.createElement('button');
-  button.dataset.place = 'Key' + letter;
-  button.dataset.meaning = letter.toLowerCase();
-  button.textContent = letter;
-  letters.append(button);
-}
-for (const [place, meaning, label] of [['Backspace', 'Backspace', '\u232b'], ['Enter', 'Enter', 'Enter']]) {
-  const button = document.createElement('button');
-  Object.assign(button.dataset, { place, meaning });
-  button.textContent = label;
-  letters.append(button);
-}
 pad.addEventListener('pointerdown', (event) => {
   const button = event.target.closest('button');
   if (!button) return;
   event.preventDefault();
   startSound();
-  if (button.id === 'letters-toggle') { letters.hidden = !letters.hidden; return; }
+  if (button.id === 'picker-toggle') { if (gameRuns()) Module._quibroll_picker_toggle(); return; }
   press(button.dataset.place, button.dataset.meaning, 0, false);
+});
+// The key picker, the gamepads' and the touch keys' alike, takes a touch or
+// a click on one of its keys.
+canvas.addEventListener('pointerdown', (event) => {
+  if (!gameRuns() || !Module._quibroll_picker_open()) return;
+  event.preventDefault();
+  const box = canvas.getBoundingClientRect();
+  const key = Module._quibroll_picker_touch((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
+  if (key >= 0) pcKeys.push(key);
 });
 pad.addEventListener('contextmenu', (event) => event.preventDefault());
 function showPad(shown) { pad.hidden = !shown; settings.set('touch', shown); layOut(); }
@@ -338,13 +381,22 @@ function showEnd(text) {
 
 window.QuibRollPage = {
   nextKey() { return pcKeys.length ? pcKeys.shift() : -1; },
-  show(rgba, width, height) {
+  show(rgba, width, height, pickerRows, pickerTop) {
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
       layOut();
     }
     picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    cover.shown = pickerRows !== null;
+    if (cover.shown) {
+      cover.top = pickerTop;
+      cover.canvas.width = width;
+      cover.canvas.height = height - pickerTop;
+      cover.canvas.getContext('2d').putImageData(
+        new ImageData(new Uint8ClampedArray(pickerRows), width, height - pickerTop), 0, 0);
+    }
+    quibroll.pickerShown = cover.shown;
     paint();
     quibroll.frames++;
     if (quibroll.firstFrameAt === null) quibroll.firstFrameAt = performance.now();

@@ -15,11 +15,14 @@ set(QUIBROLL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "The folder of the bui
 if(QUIBROLL_WEB_PAGE)
   file(MAKE_DIRECTORY ${QUIBROLL_LAYER_ROOT}/quibroll_web/platform)
   quibroll_layer(quibroll_web platform/web LINKS quibroll_app SOURCES
-    src/platform/web/web_platform.cpp src/platform/web/web_page.cpp)
+    src/platform/web/web_platform.cpp src/platform/web/web_page.cpp
+    src/platform/web/web_gamepads.cpp)
 
   add_executable(quibroll_page src/platform/web/web_main.cpp)
   target_link_libraries(quibroll_page PRIVATE quibroll_web)
-  set(QUIBROLL_WEB_EXPORTS _main,_quibroll_key_effect,_malloc,_free)
+  set(QUIBROLL_WEB_EXPORTS _main _quibroll_key_effect _malloc _free
+    _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_toggle _quibroll_picker_open _quibroll_picker_touch)
+  list(JOIN QUIBROLL_WEB_EXPORTS , QUIBROLL_WEB_EXPORTS)
   target_link_options(quibroll_page PRIVATE
     -sASYNCIFY -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB
     -sEXPORTED_FUNCTIONS=${QUIBROLL_WEB_EXPORTS}

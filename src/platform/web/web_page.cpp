@@ -14,8 +14,9 @@ EM_JS(double, quibroll_time_of_day_ms, (), {
          Math.floor(now.getMilliseconds() / 10) * 10;
 });
 EM_JS(int, quibroll_next_key, (), { return QuibRollPage.nextKey(); });
-EM_JS(void, quibroll_show, (const std::uint8_t* rgba, int width, int height), {
-  QuibRollPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, quibroll_show, (const std::uint8_t* rgba, int width, int height, const std::uint8_t* cover, int coverTop), {
+  QuibRollPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                    cover ? HEAPU8.subarray(cover, cover + width * (height - coverTop) * 4) : null, coverTop);
 });
 EM_JS(void, quibroll_tone, (int hertz, double delaySeconds, double lengthSeconds, double startNs, double lengthNs), {
   QuibRollPage.tone(hertz, delaySeconds, lengthSeconds, startNs, lengthNs);
@@ -44,7 +45,9 @@ std::optional<KeyPress> nextKey() {
   return KeyPress{static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key & 0xFF), 0};
 }
 
-void show(const std::uint8_t* rgba, int width, int height) { quibroll_show(rgba, width, height); }
+void show(const std::uint8_t* rgba, int width, int height, const std::uint8_t* cover, int coverTop) {
+  quibroll_show(rgba, width, height, cover, coverTop);
+}
 
 void tone(const Tone& tone, Nanos delay) {
   quibroll_tone(tone.hertz, static_cast<double>(delay) / 1e9, static_cast<double>(tone.length) / 1e9,

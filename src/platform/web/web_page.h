@@ -19,8 +19,10 @@ Nanos timeOfDay();  // the local time of day now, to the hundredth
 // The next PC key the page has taken from the keyboard or the touch controls.
 std::optional<KeyPress> nextKey();
 
-// Puts the picture (RGBA, width x height) on the canvas.
-void show(const std::uint8_t* rgba, int width, int height);
+// Puts the picture (RGBA, width x height) on the canvas, and over its rows
+// from `coverTop` on the key picker's (nullptr: the picker is closed). The
+// page keeps the two apart: its screenshot is the picture alone.
+void show(const std::uint8_t* rgba, int width, int height, const std::uint8_t* cover, int coverTop);
 
 // A tone due `delay` from now on the wall clock; emulated start and length
 // go into the page's list of tones.

@@ -13,6 +13,7 @@
 #include "app/session_recorder.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
+#include "platform/web/web_gamepads.h"
 #include "platform/web/web_page.h"
 
 namespace quib {
@@ -60,6 +61,8 @@ struct WebPlatform::Impl {
   Nanos lastPresent = INT64_MIN / 2;
   std::vector<std::uint8_t> shown;  // the RGBA picture on the canvas
   std::vector<std::uint8_t> drawn;
+  std::vector<std::uint8_t> shownCover;  // the key picker's rows over it, or none
+  std::vector<std::uint8_t> drawnCover;
 };
 
 void WebPlatform::Impl::sync(Pc& pc) {
@@ -146,16 +149,36 @@ void WebPlatform::Impl::standStill(Pc& pc) {
   present(pc);
 }
 
-void WebPlatform::Impl::present(const Pc& pc) {
-  const Picture picture = renderScreen(pc);
-  drawn.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
-  for (std::size_t pixel = 0; pixel * 3 < picture.rgb.size(); ++pixel) {
-    std::memcpy(&drawn[pixel * 4], &picture.rgb[pixel * 3], 3);
-    drawn[pixel * 4 + 3] = 0xFF;
+namespace {
+
+void toRgba(const Picture& picture, int fromRow, std::vector<std::uint8_t>& rgba) {
+  const auto first = static_cast<std::size_t>(fromRow) * picture.width;
+  const auto pixels = static_cast<std::size_t>(picture.height - fromRow) * picture.width;
+  rgba.resize(pixels * 4);
+  for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+    std::memcpy(&rgba[pixel * 4], &picture.rgb[(first + pixel) * 3], 3);
+    rgba[pixel * 4 + 3] = 0xFF;
   }
-  if (drawn == shown) return;
-  page::show(drawn.data(), picture.width, picture.height);
+}
+
+}  // namespace
+
+// The picture of the game goes to the page as it is; the open key picker
+// goes beside it, as the rows it covers, for the page to lay over the canvas.
+void WebPlatform::Impl::present(const Pc& pc) {
+  Picture picture = renderScreen(pc);
+  toRgba(picture, 0, drawn);
+  const KeyPicker& picker = page::gamepadKeys().picker();
+  drawnCover.clear();
+  if (picker.isOpen()) {
+    picker.drawOver(picture);
+    toRgba(picture, KeyPicker::kTop, drawnCover);
+  }
+  if (drawn == shown && drawnCover == shownCover) return;
+  page::show(drawn.data(), picture.width, picture.height, drawnCover.empty() ? nullptr : drawnCover.data(),
+             KeyPicker::kTop);
   shown.swap(drawn);
+  shownCover.swap(drawnCover);
 }
 
 void WebPlatform::Impl::deliver(Pc& pc, KeyPress key) {

@@ -9,7 +9,11 @@
 //   lost_key      the same with one steering key left out must fail to match
 //                 (the test can fail)
 //   touch         taps on the touch keys play the same game as the keys, and
-//                 a whole course with its initials
+//                 a whole course with its initials, typed on the key picker
+//   gamepad       a gamepad (a stand-in for the browser's) plays the same
+//                 game as the keys, its picker is shown over the canvas only
+//                 and never in a screenshot, and it plays a whole course with
+//                 its initials
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
@@ -87,11 +91,12 @@ function freshFolder(name) {
   return folder;
 }
 
-// ---- PNG files as the native runner writes them (8-bit RGB) ----
+// ---- PNG files as the native runner writes them (8-bit RGB) and as the
+// page downloads them (8-bit RGBA; the alpha is left out) ----
 
 function readPng(file) {
   const bytes = fs.readFileSync(file);
-  let offset = 8, width = 0, height = 0;
+  let offset = 8, width = 0, height = 0, channels = 3;
   const data = [];
   while (offset < bytes.length) {
     const length = bytes.readUInt32BE(offset);
@@ -100,21 +105,24 @@ function readPng(file) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${file}: not an 8-bit RGB PNG`);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) {
+        throw new Error(`${file}: not an 8-bit RGB or RGBA PNG`);
+      }
+      channels = body[9] === 6 ? 4 : 3;
     }
     if (type === 'IDAT') data.push(body);
     offset += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * 3;
-  const rgb = Buffer.alloc(stride * height);
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; x++) {
-      const left = x >= 3 ? rgb[y * stride + x - 3] : 0;
-      const up = y > 0 ? rgb[(y - 1) * stride + x] : 0;
-      const corner = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const corner = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
       let predicted = 0;
       if (filter === 1) predicted = left;
       if (filter === 2) predicted = up;
@@ -124,9 +132,12 @@ function readPng(file) {
         const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
         predicted = a <= b && a <= c ? left : b <= c ? up : corner;
       }
-      rgb[y * stride + x] = (line[x] + predicted) & 0xFF;
+      pixels[y * stride + x] = (line[x] + predicted) & 0xFF;
     }
   }
+  if (channels === 3) return { width, height, rgb: pixels };
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; i++) pixels.copy(rgb, i * 3, i * 4, i * 4 + 3);
   return { width, height, rgb };
 }
 
@@ -309,17 +320,161 @@ async function touch(browser, address) {
   const course = await context.newPage();
   await course.goto(address + 'index.html?step&touch&clock=08:00:02');
   await course.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
-  await course.tap('#letters-toggle');
+  let picked = 0;
   for (const [seconds, place] of taps) {
     await stepTo(course, seconds);
-    await course.tap(`#pad button[data-place="${place}"]`);
+    if (!/^Key[ABC]$/.test(place)) {
+      await course.tap(`#pad button[data-place="${place}"]`);
+      continue;
+    }
+    // The initials on the key picker: its button, then the letter on the screen.
+    await course.tap('#picker-toggle');
+    await course.waitForFunction(() => window.quibroll.pickerShown);
+    await tapPickerKey(course, 0, place.charCodeAt(3) - 'A'.charCodeAt(0));
+    await course.waitForFunction(() => !window.quibroll.pickerShown);
+    picked++;
   }
+  check(picked === 3, `the initials were typed on the picker (${picked} letters)`);
   await course.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
   await course.waitForFunction(() => window.quibroll.filesKept === window.quibroll.fileChanges);
   const scores = await course.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
   const expected = fs.readFileSync(path.join(native, 'QUIBROLL.DAT'), 'latin1');
   check(scores === expected && expected.startsWith('ABC,0:48:00, 6'),
         `a whole course by touch leaves the native best scores (${JSON.stringify(scores?.split('\r\n')[0])})`);
+  await context.close();
+}
+
+// A touch on a key of the open picker, by its row and column: the picker's
+// slots are 22 x 12 pixels on a pitch of 24 x 13 from (5, 161) of a 320 x 200
+// picture (the text screen's is as wide, in twice as many pixels).
+async function tapPickerKey(page, row, column) {
+  const box = await page.locator('#screen').boundingBox();
+  await page.touchscreen.tap(box.x + box.width * (5 + 24 * column + 11) / 320, box.y + box.height * (161 + 13 * row + 6) / 200);
+}
+
+// The page's gamepads are the test's: one pad of the standard layout whose
+// buttons and stick it sets (navigator.getGamepads is replaced before the
+// page's own script runs).
+function fakeGamepad() {
+  const pad = {
+    index: 0, id: 'test pad (STANDARD GAMEPAD)', connected: true, mapping: 'standard', timestamp: 0,
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    axes: [0, 0, 0, 0],
+  };
+  window.testPads = [pad];
+  Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value: () => window.testPads });
+}
+
+// Sets the pad's button or stick and waits until the page has read it twice
+// (or the game has ended, and the page reads no more).
+async function setPad(page, change) {
+  const reads = await page.evaluate(({ button, value, x, y }) => {
+    const pad = window.testPads[0];
+    if (button !== undefined) pad.buttons[button] = { pressed: value >= 0.5, touched: value > 0, value };
+    if (x !== undefined) pad.axes[0] = x;
+    if (y !== undefined) pad.axes[1] = y;
+    pad.timestamp++;
+    return window.quibroll.padReads;
+  }, change);
+  await page.waitForFunction((before) => window.quibroll.padReads >= before + 2 || window.quibroll.ended !== null, reads);
+}
+
+async function padPress(page, button) {
+  await setPad(page, { button, value: 1 });
+  await setPad(page, { button, value: 0 });
+}
+
+// The standard layout's buttons.
+const kPad = { A: 0, B: 1, X: 2, LB: 4, RT: 7, Back: 8, Up: 12, Down: 13, Right: 15 };
+
+async function gamepad(browser, address) {
+  runNative(nativeScript(kCourse, kEnd));
+  const context = await browser.newContext();
+  await context.addInitScript(fakeGamepad);
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  // The steps' keys on the pad: the D-pad and the stick as the arrows (which
+  // steer as E, D, S and F do), the buttons after the table.
+  const onPad = {
+    11: async () => {
+      await setPad(page, { button: kPad.RT, value: 0.3 });  // a trigger pressed lightly is nothing yet
+      await padPress(page, kPad.Down);
+    },
+    12: async () => {
+      await setPad(page, { button: kPad.RT, value: 0.9 });
+      await setPad(page, { button: kPad.RT, value: 0 });
+    },
+    13.2: () => padPress(page, kPad.LB),
+    14: () => padPress(page, kPad.A),
+    19: async () => {
+      await setPad(page, { y: 0.3 });  // the stick within its dead zone: nothing
+      await padPress(page, kPad.Right);
+      await setPad(page, { y: 0 });
+    },
+    22: () => setPad(page, { y: -0.9 }),  // up, held over the next steps: once
+    24: async () => {
+      await padPress(page, kPad.Back);
+      await setPad(page, { y: 0 });
+    },
+    25: () => padPress(page, kPad.A),
+  };
+  const differing = await playSteps(page, kCourse, async (page, name, browserKey, at) => {
+    await onPad[at]();
+    if (at !== 24) return;
+    // Over the quit dialog, the picker opened by X is shown over the canvas
+    // and not in the screenshot; closed by X again it leaves the picture as
+    // it was.
+    await stepTo(page, 24.5);
+    const shot = readPng(path.join(work, 'quit-dialog.png'));
+    await padPress(page, kPad.X);
+    await page.waitForFunction(() => window.quibroll.pickerShown);
+    const covered = await compareCanvas(page, shot);
+    const firstRow = covered.first ? Number(covered.first.split(', ')[1].replace(')', '')) : -1;
+    check(covered.differing > 0 && firstRow >= 158,
+          `the open picker covers the canvas from row 158 on only (${covered.differing} pixels, first at ${covered.first})`);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+    const file = path.join(work, 'picker-screenshot.png');
+    await download.saveAs(file);
+    const saved = readPng(file);
+    check(saved.width === shot.width && saved.rgb.equals(shot.rgb), 'a screenshot with the picker open is the picture alone');
+    await padPress(page, kPad.X);
+    await page.waitForFunction(() => !window.quibroll.pickerShown);
+  });
+  check(differing.length === 0, `the pad plays the same game as the keys${differing.length ? ': ' + differing.join('; ') : ''}`);
+  await stepTo(page, kEnd);
+
+  // Each pad key is stamped when it came and recorded as a keyboard key, once.
+  const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+  const recorded = [];
+  let at = 0;
+  for (const line of recording.split('\n')) {
+    if (line.startsWith('at ')) at = Number(line.slice(3));
+    if (line.startsWith('key ')) recorded.push(`${line.slice(4)}@${Math.round(at * 10) / 10}`);
+  }
+  const expected = ['Down@11', 'G@12', '1@13.2', 'Space@14', 'Right@19', 'Up@22', 'Q@24', 'Space@25'];
+  check(JSON.stringify(recorded) === JSON.stringify(expected), `the recording holds the pad's keys at their moments: ${recorded.join(' ')}`);
+
+  // A whole course by the pad alone, its initials on the picker.
+  const native = freshFolder('native-course');
+  execFileSync(quibrollBinary, ['--headless', '--script', courseScript, '--data-dir', native]);
+  const presses = { G: [kPad.RT], 1: [kPad.LB], Space: [kPad.A], A: [kPad.X, kPad.A],
+                    B: [kPad.X, kPad.Right, kPad.A], C: [kPad.X, kPad.Right, kPad.A], N: [kPad.B] };
+  const course = await context.newPage();
+  await course.goto(address + 'index.html?step&clock=08:00:02');
+  await course.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
+  let seconds = 0;
+  for (const line of fs.readFileSync(courseScript, 'utf8').split('\n')) {
+    const [command, argument] = line.replace(/#.*/, '').trim().split(/\s+/);
+    if (command === 'at') seconds = Number(argument);
+    if (command !== 'key') continue;
+    await stepTo(course, seconds);
+    for (const button of presses[argument]) await padPress(course, button);
+  }
+  await course.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
+  await course.waitForFunction(() => window.quibroll.filesKept === window.quibroll.fileChanges);
+  const scores = await course.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+  const nativeScores = fs.readFileSync(path.join(native, 'QUIBROLL.DAT'), 'latin1');
+  check(scores === nativeScores && nativeScores.startsWith('ABC,0:48:00, 6'),
+        `a whole course by the pad leaves the native best scores (${JSON.stringify(scores?.split('\r\n')[0])})`);
   await context.close();
 }
 
@@ -425,7 +580,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, files, stand_still: standStill }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, files, stand_still: standStill }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
