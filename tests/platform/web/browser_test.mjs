@@ -447,7 +447,7 @@ async function gamepad(browser, address) {
   const recorded = [];
   let at = 0;
   for (const line of recording.split('\n')) {
-    if (line.startsWith('at ')) at = Number(line.slice(3));
+    if (line.startsWith('at ')) at = Number(line.split(' ')[1]);
     if (line.startsWith('key ')) recorded.push(`${line.slice(4)}@${Math.round(at * 10) / 10}`);
   }
   const expected = ['Down@11', 'G@12', '1@13.2', 'Space@14', 'Right@19', 'Up@22', 'Q@24', 'Space@25'];
