@@ -48,13 +48,16 @@ TEST(GamepadMap, EveryButtonHasOneRowInTheOrderOfTheStandardGamepad) {
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(PadButton::Guide) + 1);
 }
 
-TEST(GamepadMap, TheReadmeAndTheManualPageShowTheTableAsItIs) {
+TEST(GamepadMap, TheReadmeTheManualPageAndThePageShowTheTableAsItIs) {
   const std::string readme = fileText("README.md");
   const std::string manual = fileText("data/quibroll.6");
+  const std::string page = fileText("web/index.html");
   for (const PadBinding& row : kPadBindings) {
     const std::string key(row.use);
     EXPECT_NE(readme.find("| " + std::string(row.name) + " | " + key + " |"), std::string::npos) << row.name;
     EXPECT_NE(manual.find(".B " + std::string(row.name) + "\n" + key + "\n"), std::string::npos) << row.name;
+    EXPECT_NE(page.find("<tr><th>" + std::string(row.name) + "</th><td>" + key + "</td></tr>"), std::string::npos)
+        << row.name;
   }
 }
 
