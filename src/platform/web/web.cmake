@@ -6,9 +6,11 @@
 # with emscripten_sleep and the browser goes on meanwhile. A pthread worker
 # would need cross-origin isolation headers that a plain static host cannot
 # give. ASYNCIFY doubles the program's size, so the page is built for size
-# (the web preset's MinSizeRel): the game needs a tiny part of the processor's
-# time. The game ends a run by throwing, hence -fexceptions (set by the preset
-# for every file).
+# (the web preset's MinSizeRel, with link-time optimization, which takes a
+# sixth off the wasm): the game needs a tiny part of the processor's time.
+# The game ends a run by throwing, hence -fexceptions (set by the preset for
+# every file). The node build of the tests goes without -flto: its many test
+# programs would each take long to link.
 option(QUIBROLL_WEB_PAGE "Build the page" ON)
 set(QUIBROLL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "The folder of the built page")
 
