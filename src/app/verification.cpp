@@ -17,6 +17,7 @@
 #include "host/errors.h"
 #include "host/pc.h"
 #include "host/platform.h"
+#include "state/settings_files.h"
 
 namespace quib {
 
@@ -92,8 +93,13 @@ std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
   const PlayScreen::Memory& play = pc.playMemory().memory();
   hash.update(std::string_view(reinterpret_cast<const char*>(play.data()), play.size()));
   hash.update(clockLine(pc.timeOfDay()));
+  // The game's own files, not the lock that games sharing a folder take
+  // around the best scores: it holds nothing, and its being there says
+  // nothing about the run.
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename() != kBestScoresLock) files.push_back(entry.path());
+  }
   std::sort(files.begin(), files.end());
   for (const std::filesystem::path& file : files) {
     std::string bytes;
