@@ -53,9 +53,18 @@ TEST_F(VerifierProcessTest, NothingIsWrittenOutsideItsFolder) {
   EXPECT_EQ(run.ending, VerifierRun::Ending::Exited);
   EXPECT_EQ(run.answer, "outside refused, inside written\n");
   EXPECT_FALSE(std::filesystem::exists(target));
-  const VerifierRun home = hostile({"write", (std::filesystem::current_path() / "escaped.txt").string()});
-  EXPECT_EQ(home.answer, "outside refused, inside written\n");
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "escaped.txt"));
+  const std::filesystem::path escaped = std::filesystem::current_path() / "escaped.txt";
+  const VerifierRun home = hostile({"write", escaped.string()});
+  // A build folder under /tmp lies, inside the sandbox, in a private /tmp of
+  // its own: a write there may succeed, but it never reaches the disk.
+  if (escaped.string().rfind("/tmp/", 0) == 0) {
+    EXPECT_TRUE(home.answer == "outside refused, inside written\n" ||
+                home.answer == "outside written, inside written\n")
+        << home.answer;
+  } else {
+    EXPECT_EQ(home.answer, "outside refused, inside written\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(escaped));
   expectNoScratchLeft();
 }
 

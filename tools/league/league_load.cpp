@@ -173,9 +173,17 @@ int boards(int port, double rate, double seconds) {
   std::mutex mutex;
   std::vector<double> latencies;
   std::atomic<int> failed{0};
-  thread_local std::unique_ptr<httplib::Client> client;
+  // A client, with its connection, for each thread of the loop; the loop's
+  // threads are new, so each starts without one, and they are all freed here.
+  std::vector<std::unique_ptr<httplib::Client>> clients;
+  thread_local httplib::Client* client = nullptr;
   openLoop(rate, seconds, 32, [&](int i) {
-    if (!client) client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    if (client == nullptr) {
+      auto made = std::make_unique<httplib::Client>("127.0.0.1", port);
+      client = made.get();
+      const std::lock_guard lock(mutex);
+      clients.push_back(std::move(made));
+    }
     const std::string path = std::string("/api/boards/") + (i % 2 ? "6" : "12") + "?offset=0&limit=50";
     const Clock::time_point sent = Clock::now();
     const auto a = client->Get(path.c_str());
