@@ -34,6 +34,7 @@ const quibroll = {
   readFile(name) {
     try { return FS.readFile('/data/' + name, { encoding: 'utf8' }); } catch { return null; }
   },
+  league: QuibRollLeague.state,  // the league course: its run's id and verdict
 };
 window.quibroll = quibroll;
 
@@ -319,6 +320,7 @@ document.getElementById('watch').addEventListener('change', async (event) => {
   const next = new URLSearchParams(address);
   next.set('watch', '1');
   next.delete('clock');  // the script names its own
+  next.delete('league-course');
   location.search = next.toString();
 });
 
@@ -345,26 +347,35 @@ function saveFiles() {
 
 function mountFiles() {
   FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
+  // A league course, or a league run watched, starts from the standard
+  // files: the folder stays in memory and the player's files are untouched.
+  const kept = !QuibRollLeague.freshFolder();
+  if (kept) FS.mount(IDBFS, {}, '/data');
   // Every file is written beside itself and renamed over the old one, and
   // two are deleted rather than written: those two calls say the files changed.
   for (const name of ['rename', 'unlink']) {
     const original = FS[name];
     FS[name] = function (...args) {
       const result = original.apply(this, args);
-      if (String(args[0]).startsWith('/data/')) keepFiles();
+      if (kept && String(args[0]).startsWith('/data/')) keepFiles();
+      if (name === 'rename') QuibRollLeague.renamed(String(args[1]));
       return result;
     };
   }
-  addRunDependency('quibroll-files');
-  FS.syncfs(true, (error) => {
-    if (error) console.warn('quibroll: the kept files could not be read', error);
-    removeRunDependency('quibroll-files');
-  });
-  const watched = address.has('watch') ? sessionStorage.getItem('quibroll-watch') : null;
-  if (watched !== null) {
-    FS.writeFile('/tmp/watch.txt', watched);
+  if (kept) {
+    addRunDependency('quibroll-files');
+    FS.syncfs(true, (error) => {
+      if (error) console.warn('quibroll: the kept files could not be read', error);
+      removeRunDependency('quibroll-files');
+    });
+  }
+  const watch = (text) => {
+    FS.writeFile('/tmp/watch.txt', text);
     Module.arguments.push('--script', '/tmp/watch.txt');
+  };
+  if (!QuibRollLeague.fetchWatched(watch)) {
+    const watched = address.has('watch') ? sessionStorage.getItem('quibroll-watch') : null;
+    if (watched !== null) watch(watched);
   }
 }
 addEventListener('pagehide', () => { if (typeof FS !== 'undefined' && FS.syncfs) FS.syncfs(false, () => {}); });
@@ -377,6 +388,7 @@ function showEnd(text) {
   message.hidden = false;
   message.classList.toggle('ended', text === '');
   message.textContent = text === '' ? 'The game has ended. Reload the page to play again.' : text;
+  QuibRollLeague.ended();
 }
 
 window.QuibRollPage = {
@@ -385,7 +397,8 @@ window.QuibRollPage = {
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
-      layOut();
+      QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
+layOut();
     }
     picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     cover.shown = pickerRows !== null;
@@ -418,7 +431,9 @@ window.QuibRollPage = {
 };
 
 const startArguments = ['--data-dir', '/data', '--record', '/tmp/session.txt'];
-if (address.get('clock') && !address.has('watch')) startArguments.push('--clock', address.get('clock'));
+const leagueArguments = QuibRollLeague.startArguments();
+if (leagueArguments.length) startArguments.push(...leagueArguments);
+else if (address.get('clock') && !address.has('watch')) startArguments.push('--clock', address.get('clock'));
 var Module = {
   arguments: startArguments,
   preRun: [mountFiles],
@@ -426,4 +441,5 @@ var Module = {
   printErr: (text) => console.warn(text),
   onAbort: (what) => showEnd('quibroll: the game stopped: ' + what),
 };
+QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
 layOut();

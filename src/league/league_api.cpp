@@ -115,10 +115,20 @@ void LeagueApi::addRoutes(httplib::Server& server) {
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(std::string(leaguePage()), "text/html; charset=utf-8");
   });
-  server.Get("/api/versions", [this](const httplib::Request&, httplib::Response& response) {
+  // The browser build under a path of its own, so that the page and the API
+  // share one origin: the page asks for its tickets and sends its runs here.
+  const bool page = !settings_.webDirectory.empty();
+  if (page) {
+    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    server.set_file_extension_and_mimetype_mapping("js", "text/javascript");
+    server.set_mount_point("/play/", settings_.webDirectory.string());
+    server.Get("/play", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/play/"); });
+  }
+  server.Get("/api/versions", [this, page](const httplib::Request&, httplib::Response& response) {
     std::string list;
     for (const auto& [version, verifier] : verifiers_) list += (list.empty() ? "" : ",") + jsonString(version);
-    answer(response, 200, "{\"accepted\":[" + list + "]}");
+    answer(response, 200,
+           "{\"accepted\":[" + list + "],\"page\":" + (page ? std::string("\"/play/\"") : std::string("null")) + "}");
   });
   server.Post("/api/tickets", [this](const httplib::Request& request, httplib::Response& response) {
     guarded(request, response, true, [&](Connections::Borrowed& db) { ticket(request, response, db); });

@@ -5,7 +5,8 @@ namespace quib::league {
 namespace {
 
 // The tables, drawn by the page itself from /api/boards; every run can be
-// downloaded as its recording and checked with `quibroll --verify`.
+// downloaded as its recording and checked with `quibroll --verify`, and
+// watched in the browser build where the league serves it.
 constexpr std::string_view kPage = R"PAGE(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -48,14 +49,30 @@ async function show(course, table, title, offset) {
   for (const e of board.entries) {
     const row = t.insertRow();
     cell(row, e.rank); cell(row, e.initials); cell(row, e.total); cell(row, e.live ? "live" : ""); cell(row, e.version);
+    const links = cell(row, "");
     const link = document.createElement("a");
     link.href = `/api/runs/${e.id}/recording`; link.textContent = "download";
-    cell(row, "").appendChild(link);
+    links.appendChild(link);
+    if (page) {
+      const watch = document.createElement("a");
+      watch.href = `${page}?watch=${encodeURIComponent(`/api/runs/${e.id}/recording`)}`;
+      watch.textContent = "watch"; watch.className = "watch";
+      links.append(" ", watch);
+    }
   }
   section.appendChild(t);
   document.getElementById("tables").appendChild(section);
 }
-(async () => { for (const [course, table, title] of tables) await show(course, table, title, 0); })();
+let page = null;  // where the league serves the browser build, if it does
+(async () => {
+  try { page = (await (await fetch("/api/versions")).json()).page; } catch { page = null; }
+  if (page) {
+    const play = document.createElement("p");
+    play.innerHTML = `<a id="play" href="${page}">Play a league course in the browser</a>`;
+    document.getElementById("tables").before(play);
+  }
+  for (const [course, table, title] of tables) await show(course, table, title, 0);
+})();
 </script>
 </body>
 </html>

@@ -26,6 +26,9 @@ std::string leagueUsage() {
          "  --database WHERE        an SQLite file, or postgresql://user@host:port/name\n"
          "  --listen ADDRESS        the address to serve on (default 127.0.0.1)\n"
          "  --port N                the port to serve on (default 8017)\n"
+         "  --web DIR               serve the browser build in DIR under /play/ (default: build/web\n"
+         "                          beside this program or in the current folder, when there)\n"
+         "  --no-web                serve no browser build\n"
          "  --workers N             verifications at once (default: the number of cores)\n"
          "  --work                  verify only, serving nothing (more workers on one database)\n"
          "  --verifier PROGRAM      a quibroll build to verify with, one per accepted build\n"
@@ -68,6 +71,12 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
       const auto v = value();
       if (!v || v->empty()) return bad("--database needs an SQLite file or a postgresql:// address");
       s.database = std::string(*v);
+    } else if (a == "--web") {
+      const auto v = value();
+      if (!v || v->empty()) return bad("--web needs a folder");
+      s.webDirectory = std::string(*v);
+    } else if (a == "--no-web") {
+      s.serveWeb = false;
     } else if (a == "--listen") {
       const auto v = value();
       if (!v || v->empty()) return bad("--listen needs an address");

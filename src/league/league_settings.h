@@ -16,6 +16,8 @@ namespace quib::league {
 struct LeagueSettings {
   std::string database;                 // an SQLite file or postgresql://...
   std::filesystem::path dataDirectory;  // --data DIR: the SQLite file and the scratch folders
+  std::filesystem::path webDirectory;   // --web DIR: the browser build, served under /play/
+  bool serveWeb = true;                 // false with --no-web
   std::string listen = "127.0.0.1";
   int port = 8017;
   bool serve = true;  // false with --work: a worker process and nothing else

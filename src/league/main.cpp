@@ -44,6 +44,24 @@ int main(int argc, char** argv) {
   LeagueSettings settings = *parsed.settings;
   if (settings.verifierPrograms.empty()) settings.verifierPrograms.push_back(besideThisProgram("quibroll"));
 
+  if (!settings.serveWeb) {
+    settings.webDirectory.clear();
+  } else if (!settings.webDirectory.empty()) {
+    if (!std::filesystem::exists(settings.webDirectory / "index.html")) {
+      std::cerr << "quibroll-league: " << settings.webDirectory << " holds no browser build (no index.html)\n";
+      return 1;
+    }
+  } else {
+    // A league built beside the page (build/default and build/web), or
+    // started in a source folder with the page built, serves it.
+    for (const auto& folder : {besideThisProgram("..") / "web", std::filesystem::path("build/web")}) {
+      if (std::filesystem::exists(folder / "index.html")) {
+        settings.webDirectory = folder.lexically_normal();
+        break;
+      }
+    }
+  }
+
   std::filesystem::path scratch = std::filesystem::temp_directory_path();
   try {
     if (!settings.dataDirectory.empty()) {
@@ -110,6 +128,10 @@ int main(int argc, char** argv) {
     std::cout << "quibroll-league: serving http://" << settings.listen << ":" << port << "/ with " << settings.workers
               << " workers, " << found.verifiers.size() << " build(s), on "
               << (isPostgresAddress(settings.database) ? "PostgreSQL" : settings.database) << std::endl;
+    if (!settings.webDirectory.empty()) {
+      std::cout << "quibroll-league: the browser build from " << settings.webDirectory.string() << " at http://"
+                << settings.listen << ":" << port << "/play/" << std::endl;
+    }
     listener = std::thread([&server] { server.listen_after_bind(); });
   } else {
     std::cout << "quibroll-league: verifying with " << settings.workers << " workers" << std::endl;

@@ -1,3 +1,5 @@
+#include <sys/wait.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -211,6 +213,54 @@ cat >> "$6" <<'KEYS'
   EXPECT_NE(text.str().find(", rank 1"), std::string::npos) << text.str();
   TestClient client(league->port());
   EXPECT_EQ(client.get("/api/boards/6").json["count"].number(), 1);
+}
+
+// The browser build under /play/, on the API's origin; the tables page
+// learns from /api/versions where it is.
+TEST(LeagueServesThePage, UnderPlayOnlyWhenThereIsOne) {
+  FreshDatabase db("sqlite");
+  const std::filesystem::path site = db.folder() / "site";
+  std::filesystem::create_directories(site);
+  std::ofstream(site / "index.html") << "<p>the page</p>";
+  std::ofstream(site / "quibroll.wasm") << "\0asm";
+  std::ofstream(db.folder() / "secret.txt") << "not for the web";
+  {
+    const auto league = std::make_unique<LeagueProcess>(testing::leagueArguments(db, {"--web", site.string()}));
+    httplib::Client http("127.0.0.1", league->port());
+    const auto index = http.Get("/play/");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->status, 200);
+    EXPECT_EQ(index->body, "<p>the page</p>");
+    const auto bare = http.Get("/play");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->status, 302);
+    EXPECT_EQ(bare->get_header_value("Location"), "/play/");
+    const auto wasm = http.Get("/play/quibroll.wasm");
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm") << "browsers compile it as it streams";
+    const auto outside = http.Get("/play/../secret.txt");
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->status, 404);
+    const auto versions = http.Get("/api/versions");
+    ASSERT_TRUE(versions);
+    EXPECT_NE(versions->body.find("\"page\":\"/play/\""), std::string::npos) << versions->body;
+  }
+  {
+    const auto league = std::make_unique<LeagueProcess>(testing::leagueArguments(db, {"--no-web"}));
+    httplib::Client http("127.0.0.1", league->port());
+    const auto index = http.Get("/play/");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->status, 404);
+    EXPECT_NE(http.Get("/api/versions")->body.find("\"page\":null"), std::string::npos);
+  }
+  const std::string command = std::string(QUIBROLL_LEAGUE_BINARY) + " --database " + db.where() + " --port 0 --web " +
+                              db.folder().string() + " 2>" + (db.folder() / "said").string();
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "a folder without the page is refused";
+  std::ifstream said(db.folder() / "said");
+  std::stringstream text;
+  text << said.rdbuf();
+  EXPECT_NE(text.str().find("holds no browser build"), std::string::npos) << text.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LeagueServerTest, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);

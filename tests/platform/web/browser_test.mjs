@@ -19,6 +19,10 @@
 //   files         a speed change and a deletion survive a reload; a fresh
 //                 profile has neither; a damaged file's message is shown
 //   stand_still   asked to, the game stands still while the page is hidden
+//   league        the page served by a real league plays a league course
+//                 (ticket, proof of work, the standard files, the run sent at
+//                 its end), the run is verified and on the board, and the
+//                 tables page's link watches it in the page
 // The page runs in its stepped mode (?step): emulated time stops at the
 // moment the test names, so that keys and pictures fall on exact moments.
 import { execFileSync, spawn } from 'node:child_process';
@@ -36,6 +40,7 @@ const option = (name) => rest[rest.indexOf('--' + name) + 1];
 const site = option('site');
 const quibrollBinary = option('quibroll');
 const toneList = option('tone-list');
+const leagueBinary = option('league');
 const sourceDir = path.resolve(site, '..', '..');
 const courseScript = path.join(sourceDir, 'bench/expiring_course.script');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-browser-'));
@@ -571,12 +576,111 @@ async function standStill(browser, address) {
   await context.close();
 }
 
+// A league of its own on 127.0.0.1, serving the page under /play/.
+async function startLeague() {
+  const port = await freePort();
+  const league = spawn(leagueBinary, ['--data', freshFolder('league'), '--port', String(port), '--web', site,
+                                      '--verifier', quibrollBinary, '--workers', '2', '--proof-bits', '12'],
+                       { stdio: ['ignore', 'ignore', 'inherit'] });
+  const origin = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 200; i++) {
+    try {
+      if ((await fetch(origin + '/api/versions')).ok) return { league, origin };
+    } catch { /* not yet listening */ }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  league.kill();
+  throw new Error('the league did not start');
+}
+
+// A six-hole course that needs no steering: every hole is left to run out
+// its eight minutes (or to end sooner if the ball finds the hole), each key
+// well after the screen that waits for it, whatever the ticket's clock.
+function leagueCourseKeys() {
+  const keys = [[12, 'g'], [13.2, '1'], [14, ' ']];
+  let at = 14;
+  for (let hole = 1; hole < 6; hole++) {
+    keys.push([at += 545, ' '], [at += 5, ' ']);  // the hole is complete; the next begins
+  }
+  keys.push([at += 545, 'a'], [at += 3, 'b'], [at += 3, 'c']);
+  return keys;
+}
+
+async function leagueCourse(browser, address) {
+  // Served by a plain web server, the page offers no league course.
+  const plain = await browser.newContext();
+  const alone = await openPage(plain, address, '?step');
+  await alone.waitForFunction(() => window.quibroll.league.asked);
+  check(!(await alone.evaluate(() => window.quibroll.league.offered)) && (await alone.$('#league')) === null,
+        'a page with no league at its origin offers no league course');
+  await plain.close();
+
+  const { league, origin } = await startLeague();
+  try {
+    const context = await browser.newContext();
+    const tables = await context.newPage();
+    await tables.goto(origin + '/');
+    check(await tables.getAttribute('#play', 'href') === '/play/', 'the tables page links to the page');
+
+    const page = await openPage(context, origin + '/play/', '?step');
+    await page.waitForFunction(() => window.quibroll.league.offered);
+    await page.click('#league');
+    await page.waitForURL(/league-course=1/);
+    await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0 && window.quibroll.league.course);
+    const ticket = await page.evaluate(() => window.quibroll.league.course);
+    const recorded = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+    check(recorded.includes(`\nclock ${ticket.clock}`), `the course starts at the ticket's clock ${ticket.clock}`);
+    check(ticket.proof !== '', `the page worked out the ticket's proof (${ticket.proof})`);
+
+    const keys = leagueCourseKeys();
+    for (const [at, key] of keys) {
+      await stepTo(page, at);
+      await page.keyboard.press(key);
+    }
+    const last = keys[keys.length - 1][0];
+    await stepTo(page, last + 5);
+    await page.waitForFunction(() => window.quibroll.league.verdict !== null || window.quibroll.league.problem !== null,
+                               null, { timeout: 60000 });
+    const { id, verdict, problem } = await page.evaluate(() => window.quibroll.league);
+    check(problem === null && verdict?.status === 'verified' && verdict.course === 6,
+          `the page's run ${id} is verified (${JSON.stringify(verdict ?? problem)})`);
+    const shown = await page.textContent('#league-status');
+    check(shown.includes(`Run ${id} verified`), `the page shows the verdict: "${shown}"`);
+    const table = await page.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+    const board = await (await fetch(origin + '/api/boards/6')).json();
+    const entry = board.entries.find((e) => e.id === id);
+    check(entry?.initials === 'ABC' && table.startsWith(`ABC,${entry.total},`),
+          `the run is on the board with its initials and time (${JSON.stringify(entry)}, ${JSON.stringify(table.split('\r\n')[0])})`);
+
+    // The course did not touch the player's own files.
+    const own = await openPage(context, origin + '/play/', '?step');
+    check(await own.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT')) === null,
+          "the league course left the player's own best scores alone");
+    await own.close();
+
+    // The tables page's link watches the run in the page, from the standard files.
+    await tables.reload();
+    const watch = await tables.getAttribute(`a.watch[href*="runs%2F${id}%2F"]`, 'href');
+    check(watch === `/play/?watch=${encodeURIComponent(`/api/runs/${id}/recording`)}`, `the run has a watch link (${watch})`);
+    const watching = await openPage(context, origin + '/play/', watch.replace('/play/', '') + '&step');
+    await stepTo(watching, last + 5);
+    const watched = await watching.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+    check(watched === table, `watched, the run leaves the same best scores (${JSON.stringify(watched?.split('\r\n')[0])})`);
+    await context.close();
+  } finally {
+    league.kill('SIGTERM');
+  }
+}
+
 // ---- the run ----
 
 const { server, address } = await serve();
 let browser = null;
 try {
-  if (scenario === 'sound_policy') {
+  if (scenario === 'league') {
+    browser = await launch();
+    await leagueCourse(browser, address);
+  } else if (scenario === 'sound_policy') {
     await soundPolicy(address);
   } else {
     browser = await launch();

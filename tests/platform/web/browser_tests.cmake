@@ -24,6 +24,18 @@ foreach(scenario IN LISTS QUIBROLL_BROWSER_SCENARIOS)
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
 endforeach()
 
+# The page served by a real league: a league course played, verified and
+# watched (labels browser and league).
+if(TARGET quibroll-league)
+  add_test(NAME browser_league
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs league
+      --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
+      --tone-list $<TARGET_FILE:quibroll_tone_list> --league $<TARGET_FILE:quibroll-league>)
+  set_tests_properties(browser_league PROPERTIES
+    TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS "browser;league" FIXTURES_REQUIRED browser_page
+    ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+endif()
+
 # The core's unit tests, built by emscripten and run by node.
 add_test(NAME node_unit_tests COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/web/build_page.sh ${CMAKE_SOURCE_DIR} node)
 set_tests_properties(node_unit_tests PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77 LABELS node)

@@ -1,0 +1,289 @@
+// The page and a league: where the league serves this page (or names one of
+// the same origin with ?league=URL) the "League course" button takes a
+// ticket, the game starts at the ticket's clock on a fresh folder in memory
+// (the standard files: not the player's own), and the course, once its table
+// is written, is sent with its initials; the verdict is shown as it comes.
+// ?watch=URL watches a recording fetched from the league.
+'use strict';
+
+const QuibRollLeague = (() => {
+  const address = new URLSearchParams(location.search);
+  const kTicket = 'quibroll-league-ticket';
+
+  // The league's own address: the page's origin, or ?league=URL on it.
+  function leagueBase() {
+    const named = address.get('league');
+    if (named === null) return location.origin;
+    try {
+      const url = new URL(named, location.href);
+      return url.origin === location.origin ? url.href.replace(/\/+$/, '') : null;
+    } catch {
+      return null;
+    }
+  }
+  const base = leagueBase();
+  const api = (path) => base + path;
+
+  // ---- SHA-256, for the ticket's proof of work ----
+
+  const kRounds = new Uint32Array([
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5, 0xd807aa98,
+    0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786,
+    0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8,
+    0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13,
+    0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819,
+    0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a,
+    0x5b9cca4f, 0x682e6ff3, 0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+    0xc67178f2]);
+  const words = new Uint32Array(64);
+
+  // The first word of the digest of an ASCII text: enough to count up to
+  // 32 leading zero bits.
+  function firstWord(text) {
+    const length = text.length;
+    const blocks = Math.ceil((length + 9) / 64);
+    const bytes = new Uint8Array(blocks * 64);
+    for (let i = 0; i < length; i++) bytes[i] = text.charCodeAt(i);
+    bytes[length] = 0x80;
+    const bits = length * 8;
+    bytes[bytes.length - 4] = bits >>> 24;
+    bytes[bytes.length - 3] = bits >>> 16;
+    bytes[bytes.length - 2] = bits >>> 8;
+    bytes[bytes.length - 1] = bits;
+    let [h0, h1, h2, h3, h4, h5, h6, h7] =
+        [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19];
+    const rotate = (x, n) => (x >>> n) | (x << (32 - n));
+    for (let block = 0; block < blocks; block++) {
+      for (let i = 0; i < 16; i++) {
+        const at = block * 64 + i * 4;
+        words[i] = (bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+      }
+      for (let i = 16; i < 64; i++) {
+        const a = words[i - 15], b = words[i - 2];
+        words[i] = words[i - 16] + (rotate(a, 7) ^ rotate(a, 18) ^ (a >>> 3)) + words[i - 7] +
+                   (rotate(b, 17) ^ rotate(b, 19) ^ (b >>> 10));
+      }
+      let [a, b, c, d, e, f, g, h] = [h0, h1, h2, h3, h4, h5, h6, h7];
+      for (let i = 0; i < 64; i++) {
+        const t1 = (h + (rotate(e, 6) ^ rotate(e, 11) ^ rotate(e, 25)) + ((e & f) ^ (~e & g)) + kRounds[i] + words[i]) | 0;
+        const t2 = ((rotate(a, 2) ^ rotate(a, 13) ^ rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+        [h, g, f, e, d, c, b, a] = [g, f, e, (d + t1) | 0, c, b, a, (t1 + t2) | 0];
+      }
+      [h0, h1, h2, h3, h4, h5, h6, h7] = [(h0 + a) | 0, (h1 + b) | 0, (h2 + c) | 0, (h3 + d) | 0, (h4 + e) | 0,
+                                          (h5 + f) | 0, (h6 + g) | 0, (h7 + h) | 0];
+    }
+    return h0 >>> 0;
+  }
+
+  // The first number n for which SHA-256(ticket ":" n) begins with `bits`
+  // zero bits, as the league checks it. Worked in slices, so the page stays
+  // responsive.
+  async function proofFor(ticket, bits) {
+    if (bits <= 0) return '';
+    if (bits > 32) throw new Error(`the league asks for a proof of ${bits} bits; this page solves up to 32`);
+    const mask = bits === 32 ? 0xFFFFFFFF : ~(0xFFFFFFFF >>> bits) >>> 0;
+    for (let n = 0; ; n++) {
+      if ((firstWord(`${ticket}:${n}`) & mask) === 0) return String(n);
+      if (n % 20000 === 19999) await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+  }
+
+  // ---- talking to the league ----
+
+  function claimKey() {
+    let key = null;
+    try { key = localStorage.getItem('quibroll-league-claim-key'); } catch { /* private mode */ }
+    if (key && key.length >= 16) return key;
+    const bytes = crypto.getRandomValues(new Uint8Array(24));
+    key = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+    try { localStorage.setItem('quibroll-league-claim-key', key); } catch { /* kept for this page only */ }
+    return key;
+  }
+
+  async function call(method, path, body) {
+    const answer = await fetch(api(path), {
+      method, body, headers: { 'X-Claim-Key': claimKey(), 'Content-Type': 'text/plain' }, cache: 'no-store',
+    });
+    let json = {};
+    try { json = await answer.json(); } catch { /* not JSON */ }
+    return { status: answer.status, json, retryAfter: Number(answer.headers.get('Retry-After')) || 0 };
+  }
+
+  const state = { asked: false, offered: false, course: null, sending: false, id: null, status: null, verdict: null, problem: null };
+  let statusLine = null;
+  function say(text) {
+    if (statusLine) {
+      statusLine.hidden = false;
+      statusLine.textContent = text;
+    }
+  }
+  function fail(text) {
+    state.problem = text;
+    say(text);
+  }
+
+  async function startCourse() {
+    say('Asking the league for a ticket...');
+    const answer = await call('POST', '/api/tickets', '');
+    if (answer.status !== 200) {
+      return fail(`The league gave no ticket: ${answer.json.error || 'it answered ' + answer.status}`);
+    }
+    const { ticket, clock, proofBits } = answer.json;
+    if (proofBits > 0) say(`Working out the ticket's proof (${proofBits} bits)...`);
+    const proof = await proofFor(ticket, proofBits);
+    sessionStorage.setItem(kTicket, JSON.stringify({ ticket, clock, proof }));
+    const next = new URLSearchParams(address);
+    next.delete('watch');
+    next.delete('clock');
+    next.set('league-course', '1');
+    location.search = next.toString();
+  }
+
+  // ---- the course ----
+
+  // The session's recording in the league's form: its header, its clock,
+  // and the keys; the data files it names must all have been absent (the
+  // standard files), and nothing else may be in it.
+  function leagueForm(text) {
+    const kept = [];
+    let waiting = null;  // an "at" line, kept once its key follows
+    for (const line of text.split('\n').map((row) => row.replace(/\r$/, ''))) {
+      const word = line.trim().split(/\s+/)[0];
+      if (kept.length === 0) {
+        kept.push(line);  // "# quibroll VERSION"
+      } else if (word === 'clock') {
+        kept.push(line);
+      } else if (word === 'at') {
+        waiting = line;
+      } else if (word === 'key') {
+        if (waiting !== null) kept.push(waiting);
+        kept.push(line);
+        waiting = null;
+      } else if (word === 'file' && !/\sabsent$/.test(line)) {
+        throw new Error('the course did not start from the standard files');
+      }
+    }
+    return kept.join('\n') + '\n';
+  }
+
+  // The initials the player gave: the table of a fresh folder holds only
+  // this course.
+  function initials() {
+    let table = '';
+    try { table = FS.readFile('/data/QUIBROLL.DAT', { encoding: 'utf8' }); } catch { return ''; }
+    return table.split(',')[0].replace(/[^A-Za-z0-9 .]/g, '').trim().slice(0, 3);
+  }
+
+  async function send() {
+    const ticket = state.course;
+    let recording;
+    try {
+      recording = leagueForm(FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+    } catch (error) {
+      return fail(`The course cannot be sent: ${error.message}`);
+    }
+    const query = new URLSearchParams({ ticket: ticket.ticket, proof: ticket.proof, initials: initials() });
+    say('Sending the course to the league...');
+    let answer = null;
+    for (let attempt = 0; attempt < 5; attempt++) {
+      try {
+        answer = await call('POST', '/api/runs?' + query.toString(), recording);
+      } catch {
+        answer = { status: 0, json: {}, retryAfter: 2 };
+      }
+      if ([200, 202, 400, 413].includes(answer.status)) break;
+      await new Promise((resolve) => setTimeout(resolve, 1000 * Math.min(30, answer.retryAfter || 2)));
+    }
+    if (answer.status !== 200 && answer.status !== 202) {
+      return fail(`The league did not take the course: ${answer.json.error || 'it answered ' + answer.status}`);
+    }
+    sessionStorage.removeItem(kTicket);
+    state.id = answer.json.id;
+    say(`Sent as run ${state.id}; verifying...`);
+    for (let wait = 100; ; wait = Math.min(2000, wait * 2)) {
+      await new Promise((resolve) => setTimeout(resolve, wait));
+      let verdict;
+      try { verdict = await call('GET', `/api/runs/${state.id}`); } catch { continue; }
+      state.status = verdict.json.status;
+      if (!['verified', 'rejected', 'error'].includes(state.status)) continue;
+      state.verdict = verdict.json;
+      const v = verdict.json;
+      if (state.status === 'verified') {
+        say(`Run ${state.id} verified: ${v.total} over ${v.course} holes` + (v.rank ? `, rank ${v.rank}` : ', not ranked') +
+            ` on the ${v.table} table.`);
+      } else {
+        say(`Run ${state.id} is ${state.status}: ${v.reason}`);
+      }
+      return;
+    }
+  }
+
+  // ---- what the page asks ----
+
+  const course = address.has('league-course') && base !== null ? JSON.parse(sessionStorage.getItem(kTicket) ?? 'null') : null;
+  const watching = address.get('watch');
+  const watchUrl = watching !== null && watching !== '1' ? watching : null;
+
+  return {
+    state,
+    proofFor,
+    inCourse: () => course !== null,
+    // A league course and a watched league run start from the standard
+    // files: a folder in memory, not the player's kept files.
+    freshFolder: () => course !== null || watchUrl !== null,
+    startArguments() {
+      if (!course) return [];
+      state.course = course;
+      return ['--clock', course.clock];
+    },
+    // Called before main: the recording to watch is fetched first.
+    fetchWatched(then) {
+      if (!watchUrl) return false;
+      addRunDependency('quibroll-watch-url');
+      fetch(new URL(watchUrl, location.href), { cache: 'no-store' })
+        .then((answer) => { if (!answer.ok) throw new Error(`${watchUrl} answered ${answer.status}`); return answer.text(); })
+        .then((text) => { then(text); removeRunDependency('quibroll-watch-url'); })
+        .catch((error) => { Module.onAbort(`the recording to watch could not be fetched: ${error.message}`); });
+      return true;
+    },
+    // A file renamed into the data folder: QUIBROLL.DAT is written once the
+    // course's initials are in, the course's end.
+    renamed(to) {
+      if (course && to === '/data/QUIBROLL.DAT' && state.id === null && !state.sending) {
+        state.sending = true;
+        setTimeout(() => send().catch((error) => fail(`The course could not be sent: ${error.message}`)), 0);
+      }
+    },
+    ended() {
+      if (course && !state.sending) fail('The league course ended before its last hole; nothing was sent.');
+    },
+    // Shows the button where a league answers at this origin.
+    async offer(bar, line) {
+      statusLine = line;
+      if (course) say(`A league course from ${course.clock}: play it to the end and give your initials.`);
+      else if (address.has('league-course')) fail('There is no league ticket for this page; ask for a new league course.');
+      if (base === null) {
+        state.asked = true;
+        return;
+      }
+      try {
+        const answer = await fetch(api('/api/versions'), { cache: 'no-store' });
+        if (!answer.ok || !Array.isArray((await answer.json()).accepted)) return;
+      } catch {
+        return;
+      } finally {
+        state.asked = true;
+      }
+      const button = document.createElement('button');
+      button.id = 'league';
+      button.type = 'button';
+      button.tabIndex = -1;
+      button.title = 'Play a course for the league: a ticket, the standard files, and the run sent at its end';
+      button.textContent = 'League course';
+      button.addEventListener('click', () => startCourse().catch((error) => fail(`No league course: ${error.message}`)));
+      bar.prepend(button);
+      state.offered = true;
+    },
+  };
+})();
+window.QuibRollLeague = QuibRollLeague;
