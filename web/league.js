@@ -122,9 +122,21 @@ const QuibRollLeague = (() => {
     say(text);
   }
 
+  // This build's version, from the header of the session being played: the
+  // league says at ticket time, before play, if it no longer takes it.
+  function version() {
+    try {
+      const header = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }).split('\n')[0];
+      return /^# quibroll (\S+)/.exec(header)?.[1] ?? null;
+    } catch {
+      return null;
+    }
+  }
+
   async function startCourse() {
     say('Asking the league for a ticket...');
-    const answer = await call('POST', '/api/tickets', '');
+    const build = version();
+    const answer = await call('POST', '/api/tickets' + (build ? '?version=' + encodeURIComponent(build) : ''), '');
     if (answer.status !== 200) {
       return fail(`The league gave no ticket: ${answer.json.error || 'it answered ' + answer.status}`);
     }
