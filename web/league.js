@@ -209,7 +209,6 @@ const QuibRollLeague = (() => {
     if (answer.status !== 200 && answer.status !== 202) {
       return fail(`The league did not take the course: ${answer.json.error || 'it answered ' + answer.status}`);
     }
-    sessionStorage.removeItem(kTicket);
     state.id = answer.json.id;
     say(`Sent as run ${state.id}; verifying...`);
     for (let wait = 100; ; wait = Math.min(2000, wait * 2)) {
@@ -232,7 +231,9 @@ const QuibRollLeague = (() => {
 
   // ---- what the page asks ----
 
+  // A ticket starts one course: reloading the page does not play its clock again.
   const course = address.has('league-course') && base !== null ? JSON.parse(sessionStorage.getItem(kTicket) ?? 'null') : null;
+  sessionStorage.removeItem(kTicket);
   const watching = address.get('watch');
   const watchUrl = watching !== null && watching !== '1' ? watching : null;
 
@@ -251,8 +252,15 @@ const QuibRollLeague = (() => {
     // Called before main: the recording to watch is fetched first.
     fetchWatched(then) {
       if (!watchUrl) return false;
+      // The game waits for the recording; without one it does not start.
       addRunDependency('quibroll-watch-url');
-      fetch(new URL(watchUrl, location.href), { cache: 'no-store' })
+      let url = null;
+      try { url = new URL(watchUrl, location.href); } catch { /* said below */ }
+      if (url?.origin !== location.origin) {
+        Module.onAbort(`only a recording from ${location.origin} is watched here, not ${watchUrl}`);
+        return true;
+      }
+      fetch(url, { cache: 'no-store' })
         .then((answer) => { if (!answer.ok) throw new Error(`${watchUrl} answered ${answer.status}`); return answer.text(); })
         .then((text) => { then(text); removeRunDependency('quibroll-watch-url'); })
         .catch((error) => { Module.onAbort(`the recording to watch could not be fetched: ${error.message}`); });

@@ -666,6 +666,18 @@ async function leagueCourse(browser, address) {
     await stepTo(watching, last + 5);
     const watched = await watching.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
     check(watched === table, `watched, the run leaves the same best scores (${JSON.stringify(watched?.split('\r\n')[0])})`);
+
+    // A recording that is not there, or not from the league's origin, is not watched.
+    for (const [query, said] of [['?watch=/api/runs/999/recording', '999/recording answered 404'],
+                                 ['?watch=http://127.0.0.1:1/x.txt', 'only a recording from']]) {
+      const refused = await context.newPage();
+      await refused.goto(origin + '/play/index.html' + query);
+      await refused.waitForFunction(() => window.quibroll && window.quibroll.ended !== null);
+      const message = await refused.textContent('#message');
+      check(message.includes(said) && (await refused.evaluate(() => window.quibroll.frames)) === 0,
+            `${query}: the game does not start and the page says why ("${message}")`);
+      await refused.close();
+    }
     await context.close();
   } finally {
     league.kill('SIGTERM');
