@@ -144,7 +144,10 @@ TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
   EXPECT_EQ(client.submit(noProof, good, kKey).json["error"].text(), "the ticket's proof of work does not hold");
   EXPECT_EQ(client.post("/api/tickets?version=0.9.0").json["error"].text(),
             "build 0.9.0 is not accepted here; get a newer one");
-  EXPECT_EQ(client.get("/api/versions").body, "{\"accepted\":[\"1.0.0\"]}\n");
+  // Only this build is accepted (where the page is served is the concern of LeagueServesThePage).
+  const Json versions = client.get("/api/versions").json;
+  ASSERT_EQ(versions["accepted"].items().size(), 1u) << "builds accepted";
+  EXPECT_EQ(versions["accepted"].items()[0].text(), "1.0.0");
 
   // A recording that replays but stops before its course ends is taken,
   // then rejected with the game's reason.
