@@ -195,6 +195,9 @@ int play(const CommandLine& options, std::optional<Script> script) {
   window.volume = options.speakerVolume();
   window.pauseWhenInactive = options.pauseWhenInactive;
   window.gamepads = options.gamepads;
+  window.presentEveryFrame = options.presentEveryFrame;
+  if (options.audioLatency) window.audioLatency = *options.audioLatency * kMillisecond;
+  window.verbose = options.verbose;
   window.screenshotDirectory = dataFolder;
   WindowStart start = options.replay ? startReplay(options, window) : startResume(options, recordings, window);
   if (start.error) {

@@ -14,6 +14,12 @@ steering. Prints one table:
     game draws to its screen;
   - the game's peak resident memory (getrusage of the ended child).
 
+With --pacing it measures instead how the window shows the motion: the
+screen is read every half millisecond for 10 s of play and each change is
+timed; the game itself (--verbose) reports how long each picture waited from
+the moment it was drawn to the moment it was shown, the window's share of the
+steering latency.
+
 Needs xvfb and xdotool (bash tools/install-deps.sh xvfb xdotool) and a built
 quibroll:
   cmake --preset default && cmake --build --preset default
@@ -21,7 +27,10 @@ quibroll:
 """
 
 import argparse
+import mmap
 import os
+import re
+import statistics
 import shutil
 import subprocess
 import sys
@@ -74,6 +83,40 @@ def first_change(screen_file, before, started, limit):
     return None
 
 
+def picture_changes(screen_file, seconds):
+    """The moments (s) at which the X screen changed, read every half millisecond."""
+    with open(screen_file, "rb") as f:
+        screen = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        before = screen[:]
+        changes = []
+        end = time.monotonic() + seconds
+        while True:
+            now = time.monotonic()
+            if now >= end:
+                break
+            current = screen[:]
+            if current != before:
+                changes.append(now)
+                before = current
+            time.sleep(0.0005)
+        screen.close()
+    return changes
+
+
+def pacing(changes, seconds, refresh_hz=60.0, frames_per_second=70.2):
+    """Pictures a second, their intervals and, from the game's frame rate, the
+    share of pictures that carry two steps of the pusher."""
+    rate = len(changes) / seconds
+    intervals = [(b - a) * 1000 for a, b in zip(changes, changes[1:])]
+    deciles = statistics.quantiles(intervals, n=10)
+    period = 1000 / refresh_hz
+    # A change within a third of a refresh of the one before came between
+    # refreshes: the schedule was not kept.
+    off = sum(1 for i in intervals if i < period / 3)
+    two = max(0.0, (frames_per_second - rate) / rate) if rate else 0.0
+    return rate, statistics.median(intervals), deciles[0], deciles[-1], off, two
+
+
 def cpu_per_second(pids, seconds):
     """CPU seconds per wall second of each process over the next `seconds`."""
     before = [cpu_seconds(p) for p in pids]
@@ -90,6 +133,8 @@ def main():
     parser.add_argument("--screen", default="1920x1080", help="the X screen's size (default 1920x1080)")
     parser.add_argument("--idle", type=float, default=10.0, help="seconds measured at the key prompt")
     parser.add_argument("--play", type=float, default=10.0, help="seconds measured while playing")
+    parser.add_argument("--pacing", action="store_true",
+                        help="measure the pictures' pace and wait instead (a 640x480 screen, --scale 1)")
     parser.add_argument("options", nargs="*", help="options for quibroll (after --), such as --scaling nearest")
     args = parser.parse_args()
 
@@ -100,6 +145,9 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"measure-window: {tool} is missing; bash tools/install-deps.sh xvfb xdotool")
 
+    if args.pacing:
+        args.screen = "640x480"
+        args.options = ["--scale", "1", "--verbose", *args.options]
     workdir = tempfile.mkdtemp(prefix="quibroll-window-")
     xvfb, display, screen_file = start_xvfb(workdir, args.screen)
     env = dict(os.environ, DISPLAY=display)
@@ -128,10 +176,14 @@ def main():
         time.sleep(1)
         xdotool("key", "1")  # six random mazes; then "Press Any Key to Begin"
         time.sleep(SETTLE)
-        idle = cpu_per_second([game.pid, xvfb.pid], args.idle)
+        if not args.pacing:
+            idle = cpu_per_second([game.pid, xvfb.pid], args.idle)
         xdotool("key", "space")
         time.sleep(SETTLE)
-        play = cpu_per_second([game.pid, xvfb.pid], args.play)
+        if args.pacing:
+            changes = picture_changes(screen_file, args.play)
+        else:
+            play = cpu_per_second([game.pid, xvfb.pid], args.play)
         # A hole that ended during the stretch would leave a still prompt.
         end_of_play = read_screen(screen_file)
         time.sleep(0.3)
@@ -146,6 +198,31 @@ def main():
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(workdir, ignore_errors=True)
+
+    if args.pacing:
+        rate, median, p10, p90, off, two = pacing(changes, args.play)
+        waited = re.search(r"from drawn to shown ([0-9.]+) ms on average, at most ([0-9.]+) ms "
+                           r"\(from the last frame of each: ([0-9.]+) ms", errors)
+        rows = [
+            ("picture changes while playing", f"{rate:.1f} a second", "at least 59 on 60 Hz"),
+            ("intervals: median, p10, p90", f"{median:.1f}, {p10:.1f}, {p90:.1f} ms", "16.7 ms"),
+            ("changes off the schedule", f"{off}", "0"),
+            ("pictures with two steps (from 70.2 frames)", f"{two * 100:.1f} %", "at most 16.7 % (1 in 6)"),
+        ]
+        if waited:
+            rows.append(("drawn to shown, average", f"{float(waited.group(1)):.2f} ms", "half a refresh, 8.3 ms"))
+            rows.append(("drawn to shown, longest", f"{float(waited.group(2)):.2f} ms", "one refresh, 16.7 ms"))
+            rows.append(("last frame drawn to shown, average", f"{float(waited.group(3)):.2f} ms", "-"))
+        print(f"quibroll {' '.join(args.options)}".rstrip() +
+              f" in a {args.screen} Xvfb screen; {args.play:g} s playing")
+        width = max(len(r[0]) for r in rows)
+        print(f"{'measure':<{width}}  {'value':>22}  target")
+        for name, value, target in rows:
+            print(f"{name:<{width}}  {value:>22}  {target}")
+        if not moving:
+            print("\nthe screen stood still at the end: the hole ended before the play was measured")
+        print("\nquibroll said: " + " | ".join(errors.strip().splitlines()))
+        return
 
     rows = [
         ("first picture after start", f"{first * 1000:.0f} ms", "under 150 ms"),

@@ -15,10 +15,11 @@ std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"
 
 ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
 
-constexpr std::array<std::string_view, 10> kFlags{
-    "--headless",  "--fullscreen", "--mute", "--pause-when-inactive", "--no-gamepad", "--json", "--no-record",
-    "--no-resume", "--resume",     "--demo"};
-constexpr std::array<std::string_view, 12> kValued{"--script",
+constexpr std::array<std::string_view, 11> kFlags{
+    "--headless",   "--fullscreen", "--mute",      "--pause-when-inactive",
+    "--no-gamepad", "--json",       "--no-record", "--no-resume",
+    "--resume",     "--demo",       "--verbose"};
+constexpr std::array<std::string_view, 14> kValued{"--script",
                                                    "--clock",
                                                    "--record",
                                                    "--wav",
@@ -29,15 +30,17 @@ constexpr std::array<std::string_view, 12> kValued{"--script",
                                                    "--verify",
                                                    "--replay",
                                                    "--max-emulated-seconds",
-                                                   "--solve"};
+                                                   "--solve",
+                                                   "--present",
+                                                   "--audio-latency"};
 constexpr std::array<std::string_view, 7> kPaths{"--script", "--record", "--wav",  "--data-dir",
                                                  "--verify", "--replay", "--solve"};
 // What goes with --verify; it runs nothing else.
 constexpr std::array<std::string_view, 3> kWithVerify{"--verify", "--json", "--max-emulated-seconds"};
 // The options a headless run has no use for.
-constexpr std::array<std::string_view, 9> kWindowOnly{"--record",  "--fullscreen",          "--scale",
-                                                      "--scaling", "--pause-when-inactive", "--no-gamepad",
-                                                      "--replay",  "--no-resume",           "--resume"};
+constexpr std::array<std::string_view, 12> kWindowOnly{
+    "--record", "--fullscreen", "--scale",  "--scaling", "--pause-when-inactive", "--no-gamepad",
+    "--replay", "--no-resume",  "--resume", "--present", "--audio-latency",       "--verbose"};
 
 bool among(std::string_view name, std::span<const std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -49,6 +52,10 @@ std::string wanted(std::string_view name) {
   if (name == "--scale") return "a whole number from 1 to " + std::to_string(kLargestScale);
   if (name == "--volume") return "a whole number from 0 to 100";
   if (name == "--scaling") return "sharp, integer or nearest";
+  if (name == "--present") return "refresh or every-frame";
+  if (name == "--audio-latency") {
+    return "a whole number of milliseconds from 1 to " + std::to_string(kLargestAudioLatency);
+  }
   if (name == "--data-dir") return "a folder name";
   if (name == "--verify") return "a file name, or - for the standard input";
   if (name == "--max-emulated-seconds")
@@ -97,6 +104,15 @@ bool take(CommandLine& options, std::string_view name, std::string_view value) {
   if (name == "--max-emulated-seconds") {
     options.maxEmulatedSeconds = wholeNumber(value, 1, kLongestVerification);
     return options.maxEmulatedSeconds.has_value();
+  }
+  if (name == "--present") {
+    if (value != "refresh" && value != "every-frame") return false;
+    options.presentEveryFrame = value == "every-frame";
+    return true;
+  }
+  if (name == "--audio-latency") {
+    options.audioLatency = wholeNumber(value, 1, kLargestAudioLatency);
+    return options.audioLatency.has_value();
   }
   if (value.empty()) return false;
   if (name == "--verify") {
@@ -160,6 +176,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
       if (name == "--no-resume") options.noResume = true;
       if (name == "--resume") options.resume = true;
       if (name == "--demo") options.demo = true;
+      if (name == "--verbose") options.verbose = true;
       continue;
     }
     if (!value) {
@@ -240,10 +257,19 @@ std::string usageText() {
          "                         (default: the largest that fits the desktop)\n"
          "  --scaling MODE         how the picture fills the window: sharp (default:\n"
          "                         whole-number scaling, then smooth to the 4:3 frame),\n"
-         "                         integer (the largest whole-number blocks that fit,\n"
-         "                         letter-boxed) or nearest (nearest pixel, 4:3 frame)\n"
+         "                         integer (whole-number blocks of 4:3 shape, within 5 %,\n"
+         "                         letter-boxed; sharp in windows too small for them)\n"
+         "                         or nearest (nearest pixel, 4:3 frame)\n"
+         "  --present WHEN         refresh (default: a changed picture at each refresh of\n"
+         "                         the display) or every-frame (each of the game's 70\n"
+         "                         frames a second at once, for displays of variable\n"
+         "                         refresh)\n"
          "  --volume N             the speaker's loudness, 0 to 100 (default 100)\n"
          "  --mute                 keep the speaker silent; the game runs as ever\n"
+         "  --audio-latency MS     sound each tone MS milliseconds after the game asks\n"
+         "                         for it (default: the least the device allows)\n"
+         "  --verbose              say at start how the sound and the display are driven,\n"
+         "                         and at the end how long pictures waited for the display\n"
          "  --pause-when-inactive  stop the whole game, hole clock and all, while the\n"
          "                         window is minimised or has lost the focus\n"
          "  --no-gamepad           leave the gamepads alone (by default every one\n"

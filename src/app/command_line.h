@@ -40,14 +40,18 @@ struct CommandLine {
   std::optional<std::filesystem::path> solve;          // --solve FILE: write a script that wins a course
   SolveOptions solving;                                // --holes, --course, --seconds, --jobs, --initials, --start-key
   bool demo = false;                                   // --demo: a window plays a solved course
+  bool presentEveryFrame = false;                      // --present every-frame (else refresh)
+  std::optional<int> audioLatency;                     // --audio-latency MS
+  bool verbose = false;                                // --verbose
 
   // The speaker's loudness from 0 to 100, with --mute taken into account.
   int speakerVolume() const { return mute ? 0 : volume; }
 };
 
-// The bounds of --scale and of --max-emulated-seconds.
+// The bounds of --scale, --max-emulated-seconds and --audio-latency.
 constexpr int kLargestScale = 8;
 constexpr int kLongestVerification = 86400;
+constexpr int kLargestAudioLatency = 500;
 
 // A bad command line gives a one-line message instead.
 struct ParsedCommandLine {

@@ -24,21 +24,32 @@ std::int64_t ToneSynth::samplesIn(Nanos length) const {
   return static_cast<std::int64_t>((samples + kSecond / 2) / kSecond);
 }
 
-void ToneSynth::add(const Tone& tone) {
+void ToneSynth::add(const Tone& tone) { place(tone, position_ + lead_, 0, 0); }
+
+void ToneSynth::add(const Tone& tone, std::int64_t wanted) {
+  place(tone, std::max(wanted, position_), kResyncAfter, samplesIn(kDriftTolerance));
+}
+
+void ToneSynth::place(const Tone& tone, std::int64_t wanted, Nanos resyncAfter, std::int64_t tolerance) {
   if (tone.length <= 0) return;
   std::int64_t first = anchorSample_ + samplesIn(tone.start - anchorTime_);
   // A tone whose place has been rendered already (the sound device's clock
   // runs a little faster than the wall clock) or lies too far ahead starts a
-  // new run with a fresh lead, rather than losing its beginning and leaving
+  // new run where it is wanted, rather than losing its beginning and leaving
   // the tones after it short of time as well.
-  const bool running = runEnd_ + lead_ >= position_;
-  if (!running || first < position_ || first > position_ + lead_ + samplesIn(kMaxLead)) {
-    first = position_ + lead_;
+  // Without a device that knows its place, a run ends once its samples
+  // have been rendered; with one, after a long enough rest on the time line.
+  const bool afterSilence = resyncAfter > 0 ? tone.start - lastEnd_ > resyncAfter : runEnd_ + lead_ < position_;
+  const bool wandered = afterSilence && (first > wanted + tolerance || first < wanted - tolerance);
+  if (!anchored_ || first < position_ || first > wanted + samplesIn(kMaxLead) || wandered) {
+    first = wanted;
+    anchored_ = true;
     anchorSample_ = first;
     anchorTime_ = tone.start;
   }
   first = std::max(first, runEnd_);
   runEnd_ = first + samplesIn(tone.length);
+  lastEnd_ = tone.start + tone.length;
   // The PC's speaker cannot sound what the samples cannot carry: such a tone rests.
   const bool audible = tone.hertz > 0 && 2 * tone.hertz < rate_;
   queue_.push_back(Scheduled{audible ? static_cast<double>(tone.hertz) : 0.0, first, runEnd_});

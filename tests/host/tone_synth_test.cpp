@@ -155,5 +155,91 @@ TEST(ToneSynth, TheVolumeScalesTheLevelAndNothingElse) {
   }
 }
 
+// The first sample of each stretch of sound after silence.
+std::vector<int> onsets(const std::vector<std::int16_t>& wave) {
+  std::vector<int> found;
+  for (std::size_t i = 0; i < wave.size(); ++i) {
+    if (wave[i] != 0 && (i == 0 || wave[i - 1] == 0)) found.push_back(static_cast<int>(i));
+  }
+  return found;
+}
+
+// A sound device as a window drives it: it takes `buffer` samples at a time,
+// its clock `slower` times as slow as the wall clock, and each tone is given
+// when its emulated time comes, wanted `latency` samples after the sample the
+// device is taking at that moment (from the last fill and the wall clock).
+std::vector<std::int16_t> playOnADevice(ToneSynth& synth, const std::vector<Tone>& tones, int buffer, double slower,
+                                        int latency, Nanos length) {
+  std::vector<std::int16_t> wave;
+  std::size_t next = 0;
+  const double fillWall = static_cast<double>(buffer) * kSecond / kRate * slower;
+  std::int64_t fillPosition = 0;
+  for (int fill = 0; static_cast<double>(fill) * fillWall < static_cast<double>(length); ++fill) {
+    const double wall = fill * fillWall;
+    const double nextWall = wall + fillWall;
+    fillPosition = synth.position();
+    const auto part = render(synth, buffer);
+    wave.insert(wave.end(), part.begin(), part.end());
+    // The tones that come before the device's next fill.
+    while (next < tones.size() && static_cast<double>(tones[next].start) < nextWall) {
+      const double since = static_cast<double>(tones[next].start) - wall;
+      const auto taking = fillPosition + static_cast<std::int64_t>(since * kRate / kSecond / slower);
+      synth.add(tones[next], taking + latency);
+      ++next;
+    }
+  }
+  return wave;
+}
+
+TEST(ToneSynthOnADevice, ASweepWithRestsKeepsItsStepsToTheSample) {
+  // The hole's falling sweep: 46 tones of 0.2 tick, one a tick.
+  std::vector<Tone> sweep;
+  for (int i = 0; i < 46; ++i) {
+    sweep.push_back(Tone{static_cast<std::int16_t>(1000 - 20 * i), tickBoundary(20 + i), ticksToNanos(0.2)});
+  }
+  // A device as fast as the wall clock, one 1 % slow (SDL's disk driver is
+  // about that), and one a little fast, as a sound card's own clock may be.
+  for (const double slower : {1.0, 1.01, 0.998}) {
+    SCOPED_TRACE(slower);
+    ToneSynth synth(kRate, 512);
+    const auto wave = playOnADevice(synth, sweep, 512, slower, 1024, tickBoundary(70));
+    const std::vector<int> found = onsets(wave);
+    ASSERT_EQ(found.size(), sweep.size());
+    for (std::size_t i = 1; i < found.size(); ++i) {
+      // Where the emulated time line puts it, to the sample: not where the
+      // device's buffers happen to begin.
+      const Nanos since = sweep[i].start - sweep[0].start;
+      const auto exact = static_cast<int>((since * kRate + kSecond / 2) / kSecond);
+      EXPECT_EQ(found[i] - found[0], exact) << "tone " << i;
+    }
+    // The first starts where it was wanted: the latency after the sample
+    // the device was taking.
+    const double due = static_cast<double>(sweep[0].start) * kRate / kSecond / slower;
+    EXPECT_NEAR(found[0], due + 1024, 2);
+  }
+}
+
+TEST(ToneSynthOnADevice, AfterALongRestTheLatencyIsSetRightAgain) {
+  ToneSynth synth(kRate, 512);
+  // Two tones 2 s apart on a device 1 % slow: by the second the time line
+  // has wandered 20 ms from the device, and the rest lets it start afresh.
+  const std::vector<Tone> tones{Tone{500, 100 * ms, 10 * ms}, Tone{500, 2100 * ms, 10 * ms},
+                                Tone{500, 2200 * ms, 10 * ms}};
+  const auto wave = playOnADevice(synth, tones, 512, 1.01, 1024, 2500 * ms);
+  const std::vector<int> found = onsets(wave);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_NEAR(found[1], 2100.0 * kRate / 1000 / 1.01 + 1024, 2);
+  // A rest shorter than kResyncAfter keeps the time line.
+  EXPECT_EQ(found[2] - found[1], 100 * kRate / 1000);
+}
+
+TEST(ToneSynthOnADevice, AToneWantedInThePastStartsAtTheNextSample) {
+  ToneSynth synth(kRate, 512);
+  render(synth, 1000);
+  synth.add(Tone{500, 0, 10 * ms}, 10);
+  const auto wave = render(synth, 1000);
+  EXPECT_NE(wave[0], 0);
+}
+
 }  // namespace
 }  // namespace quib

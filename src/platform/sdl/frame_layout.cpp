@@ -1,15 +1,18 @@
 #include "platform/sdl/frame_layout.h"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
+
+#include "platform/sdl/integer_layout.h"
 
 namespace quib {
 
 namespace {
 
+// The largest whole factor that keeps the picture within the frame: the
+// scaling after it only ever enlarges.
 int wholeFactor(int frame, int picture, int largest) {
-  const int wanted = (frame + picture - 1) / picture;
-  return std::clamp(wanted, 1, std::max(1, largest / picture));
+  return std::clamp(frame / picture, 1, std::max(1, largest / picture));
 }
 
 }  // namespace
@@ -36,18 +39,17 @@ FrameLayout layoutFrame(Scaling scaling, int windowWidth, int windowHeight, int 
   FrameLayout layout = layoutFrame(windowWidth, windowHeight, pictureWidth, pictureHeight, largest);
   if (scaling == Scaling::Sharp || layout.width == 0) return layout;
   layout.scaleX = layout.scaleY = 1;
+  layout.scaling = scaling;
   if (scaling == Scaling::Nearest) return layout;
-  // Rows per column of a block: the picture fills a 4:3 frame.
-  const double shape = 3.0 * pictureWidth / (4.0 * pictureHeight);
-  for (int across = windowWidth / pictureWidth; across >= 1; --across) {
-    const int down = std::max(1, static_cast<int>(std::lround(across * shape)));
-    if (pictureHeight * down > windowHeight) continue;
-    layout.width = pictureWidth * across;
-    layout.height = pictureHeight * down;
-    layout.x = (windowWidth - layout.width) / 2;
-    layout.y = (windowHeight - layout.height) / 2;
-    return layout;
+  const std::optional<IntegerBlocks> blocks = integerBlocks(windowWidth, windowHeight, pictureWidth, pictureHeight);
+  if (!blocks) {
+    // Too small a window for whole pixels of the right shape: sharp instead.
+    return layoutFrame(windowWidth, windowHeight, pictureWidth, pictureHeight, largest);
   }
+  layout.width = pictureWidth * blocks->across;
+  layout.height = pictureHeight * blocks->down;
+  layout.x = (windowWidth - layout.width) / 2;
+  layout.y = (windowHeight - layout.height) / 2;
   return layout;
 }
 

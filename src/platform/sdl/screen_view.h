@@ -8,6 +8,7 @@
 #include "app/window_scaling.h"
 #include "host/screen_picture.h"
 #include "host/time.h"
+#include "platform/sdl/frame_layout.h"
 #include "platform/sdl/window_painter.h"
 
 namespace quib {
@@ -16,6 +17,7 @@ struct ViewOptions {
   std::optional<int> scale;  // the first window is scale x (320 x 240); else the largest that fits
   bool fullScreen = false;
   Scaling scaling = Scaling::Sharp;
+  bool vsync = true;  // a renderer waits for the display's refresh, where it can
 };
 
 // The window and what it shows: the PC's picture scaled into a letter-boxed
@@ -37,11 +39,17 @@ class ScreenView {
   void setTitle(const std::string& title);
   bool fullScreen() const;
 
-  // How often the display shows a new picture, in ns (60 Hz when it does not say).
-  Nanos refreshPeriod() const;
+  // How often the display shows a new picture, in millihertz (60 Hz when it does not say).
+  int refreshMillihertz() const;
+  // Whether showing a picture waits for the display's refresh.
+  bool waitsForRefresh() const { return vsync_; }
+  // How the view is driven, in a few words: "the renderer opengl, vsync".
+  std::string description() const;
+
+  void showPointer(bool shown);
 
  private:
-  void fitTextures(const Picture& picture, int scaleX, int scaleY);
+  void fitTextures(const Picture& picture, const FrameLayout& frame);
   void paintWindow(const Picture& picture, bool whole);
 
   SDL_Window* window_ = nullptr;
@@ -53,6 +61,12 @@ class ScreenView {
   int sharpWidth_ = 0, sharpHeight_ = 0;
   int largestTexture_ = 4096;
   Scaling scaling_;
+  bool vsync_ = false;
+  // Full screen without a window manager: the window covers the display,
+  // and goes back to this place and size.
+  bool coveringScreen_ = false;
+  SDL_Rect windowed_{};
+  bool pointerShown_ = true;
 };
 
 }  // namespace quib

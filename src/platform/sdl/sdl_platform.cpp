@@ -24,6 +24,8 @@
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_mapping.h"
 #include "platform/sdl/playback_controls.h"
+#include "platform/sdl/pointer_hider.h"
+#include "platform/sdl/present_schedule.h"
 #include "platform/sdl/screen_snapshot.h"
 #include "platform/sdl/screen_view.h"
 #include "platform/sdl/screenshot.h"
@@ -39,10 +41,7 @@ constexpr Nanos kPumpInterval = 2 * kMillisecond;
 // While the game waits for a key the window wakes at least this often.
 constexpr Nanos kKeyWaitSlice = 100 * kMillisecond;
 
-Nanos wallNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+Nanos wallNow() { return steadyNow(); }
 
 // The local time of day now, in ns since midnight, to the hundredth.
 Nanos wallTimeOfDay() {
@@ -107,16 +106,21 @@ struct SdlLibrary {
 
 struct SdlPlatform::Impl {
   explicit Impl(WindowOptions options)
-      : view(ViewOptions{options.scale, options.fullScreen, options.scaling}),
-        speaker(options.volume),
+      : view(ViewOptions{options.scale, options.fullScreen, options.scaling, !options.presentEveryFrame}),
+        speaker(options.volume, options.audioLatency, options.verbose),
         startOfDay(options.startOfDay.value_or(wallTimeOfDay())),
         pauseWhenInactive(options.pauseWhenInactive),
         screenshotDirectory(std::move(options.screenshotDirectory)),
-        refresh(view.refreshPeriod()) {
+        verbose(options.verbose),
+        schedule(wallNow(), view.refreshMillihertz(), view.waitsForRefresh(),
+                 options.presentEveryFrame ? PresentSchedule::Mode::EveryFrame : PresentSchedule::Mode::Refresh),
+        pointer(wallNow()) {
     // Keys come from the key presses alone; text input would open the
     // desktop's input method for nothing.
     SDL_StopTextInput();
-    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    pointer.setFullScreen(view.fullScreen());
+    view.showPointer(pointer.visible(wallNow()));
+    if (verbose) describe();
     if (options.recordTo) startRecording(options);
     if (options.replay) player.emplace(std::move(*options.replay), writePng);
     if (options.gamepads) gamepads.emplace();
@@ -130,8 +134,18 @@ struct SdlPlatform::Impl {
   }
 
   void startRecording(const WindowOptions& options);
+  ~Impl() {
+    if (verbose) reportPictures();
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
   void sync(Pc& pc);
   void waitForKey(Pc& pc);
+  void describe() const;
+  void reportPictures() const;
+  bool presentDue(Nanos wall) const;
+  void mayHaveDrawn(Nanos wall);
 
   void service(Pc& pc, Nanos wall);
   void pumpEvents(Pc& pc);
@@ -140,7 +154,7 @@ struct SdlPlatform::Impl {
   bool inactive() const { return !focused || minimised; }
   void standStill(Pc& pc);
   void saveScreen(const Pc& pc);
-  void present(const Pc& pc, Nanos wall);
+  void present(const Pc& pc);
   void deliver(Pc& pc, KeyPress key);
   void takePad(Pc& pc, const SDL_Event& event);
   void runScript(Pc& pc, bool keyWait = false);
@@ -172,13 +186,14 @@ struct SdlPlatform::Impl {
   std::string title = "QuibRoll";
   Nanos lastTitle = INT64_MIN / 2;
   Nanos lastQuickPump = INT64_MIN / 2;
+  bool verbose;
+  PresentSchedule schedule;
+  PointerHider pointer;
+  Nanos opened = wallNow();
 
-  Nanos refresh;
   Nanos lastPump = INT64_MIN / 2;
-  Nanos lastPresent = INT64_MIN / 2;
   Nanos lastSyncTime = -1;
-  bool framePending = true;  // the game may have drawn since the last present
-  bool dirty = true;         // the window needs drawing whatever the picture
+  bool dirty = true;  // the window needs drawing whatever the picture
   // A window counts as active until told otherwise: without a window manager
   // no focus event may ever come.
   bool focused = true;
@@ -203,43 +218,77 @@ Pacer& SdlPlatform::Impl::pacerFrom(Nanos wall, Nanos emulated) {
   return *pacer;
 }
 
+// Until the window next has something to do of its own: show a picture, or
+// hide the pointer.
 Nanos SdlPlatform::Impl::untilPresent(Nanos wall) const {
-  if (!framePending) return kKeyWaitSlice;
-  return std::max<Nanos>(0, lastPresent + refresh - wall);
+  Nanos until = kKeyWaitSlice;
+  if (const std::optional<Nanos> due = schedule.due()) until = *due - wall;
+  if (pointer.visible(wall)) until = std::min(until, pointer.hidesAt() - wall);
+  return std::max<Nanos>(0, until);
+}
+
+bool SdlPlatform::Impl::presentDue(Nanos wall) const {
+  const std::optional<Nanos> due = schedule.due();
+  return due && wall >= *due;
+}
+
+// The game may have drawn since the window last looked.
+void SdlPlatform::Impl::mayHaveDrawn(Nanos wall) { schedule.drawn(wall); }
+
+void SdlPlatform::Impl::describe() const {
+  std::fprintf(stderr, "quibroll: display: %.3f Hz, %s; pictures %s\n", schedule.millihertz() / 1000.0,
+               view.description().c_str(),
+               schedule.mode() == PresentSchedule::Mode::EveryFrame ? "at every frame of the game, at once"
+                                                                    : "at each refresh of the display");
+  std::fprintf(stderr, "%s\n", speaker.description().c_str());
+}
+
+void SdlPlatform::Impl::reportPictures() const {
+  const PresentSchedule::Waits& waits = schedule.waits();
+  const double seconds = static_cast<double>(wallNow() - opened) / kSecond;
+  const auto average = [&](Nanos total) {
+    return waits.pictures > 0 ? static_cast<double>(total) / static_cast<double>(waits.pictures) / 1e6 : 0.0;
+  };
+  std::fprintf(stderr,
+               "quibroll: %lld pictures in %.1f s (%.1f a second); from drawn to shown %.2f ms on average, at most "
+               "%.2f ms (from the last frame of each: %.2f ms; a refresh is %.2f ms)\n",
+               static_cast<long long>(waits.pictures), seconds, seconds > 0 ? waits.pictures / seconds : 0.0,
+               average(waits.total), static_cast<double>(waits.longest) / 1e6, average(waits.totalFromLast),
+               static_cast<double>(schedule.period()) / 1e6);
 }
 
 void SdlPlatform::Impl::sync(Pc& pc) {
   endRunIfStopped();
-  framePending = true;
   if (fastForward(pc)) return;
   if (playback) holdPlayback(pc);
   runScript(pc);
   const Nanos target = pc.now();
   Nanos wall = wallNow();
+  mayHaveDrawn(wall);
   Pacer& pace = pacerFrom(wall, target);
   const bool moved = target != lastSyncTime;
   lastSyncTime = target;
-  if (!moved && wall - lastPump < kPumpInterval) return;
+  if (!moved && wall - lastPump < kPumpInterval && !presentDue(wall)) return;
 
   // Once the time has come the game goes on at once: what the window has to
   // do is done before sleeping, or at the next call.
   Nanos sleep = pace.sleepBefore(wall, target);
   bool woken = false;
   for (;;) {
-    if (woken || wall - lastPump >= kPumpInterval) {
+    if (woken || wall - lastPump >= kPumpInterval || presentDue(wall)) {
       service(pc, wall);
       wall = wallNow();
       sleep = pace.wallFor(target) - wall;
     }
     if (sleep <= 0) return;
-    woken = sleepFor(std::min(sleep, std::max<Nanos>(untilPresent(wall), kMillisecond)));
+    woken = sleepFor(std::min(sleep, untilPresent(wall)));
     wall = wallNow();
     sleep = pace.wallFor(target) - wall;
   }
 }
 
 void SdlPlatform::Impl::waitForKey(Pc& pc) {
-  framePending = true;
+  mayHaveDrawn(wallNow());
   Nanos slept = 0;
   for (;;) {
     endRunIfStopped();
@@ -258,7 +307,7 @@ void SdlPlatform::Impl::waitForKey(Pc& pc) {
     Nanos wait = std::min(kKeyWaitSlice, untilPresent(wall));
     if (next) wait = std::min(wait, pacer->wallFor(*next) - wall);
     wait = std::max<Nanos>(wait, 0);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + kMillisecond - 1) / kMillisecond));
+    sleepFor(wait);
     slept = wait;
   }
 }
@@ -267,7 +316,8 @@ void SdlPlatform::Impl::service(Pc& pc, Nanos wall) {
   pumpEvents(pc);
   lastPump = wall;
   if (recorder) recorder->keepUp(pc.now());
-  if (framePending && wall - lastPresent >= refresh) present(pc, wall);
+  if (presentDue(wall)) present(pc);
+  view.showPointer(pointer.visible(wall));
 }
 
 void SdlPlatform::Impl::pumpEvents(Pc& pc) {
@@ -286,18 +336,27 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
         if (recorder) recorder->closedAt(pc.now());
         throw RunEnded{0, ""};
       }
-      if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) refresh = view.refreshPeriod();
+      if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        schedule.setRate(wallNow(), view.refreshMillihertz());
+      }
       noteActivity(event.window.event);
       if (gamepads) gamepads->attend(focused);
-      dirty = framePending = true;
+      dirty = true;
+      mayHaveDrawn(wallNow());
       break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: dirty = framePending = true; break;
+    case SDL_RENDER_DEVICE_RESET:
+      dirty = true;
+      mayHaveDrawn(wallNow());
+      break;
+    case SDL_MOUSEMOTION: pointer.moved(wallNow()); break;
     case SDL_KEYDOWN: {
       const KeyEffect effect = mapSdlKey(event.key.keysym);
       if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) {
         view.toggleFullScreen();
-        dirty = framePending = true;
+        pointer.setFullScreen(view.fullScreen());
+        dirty = true;
+        mayHaveDrawn(wallNow());
       }
       if (effect.kind == KeyEffect::Kind::Screenshot && event.key.repeat == 0) saveScreen(pc);
       // A replay's keys are the playback's own; while a resumed course is
@@ -335,11 +394,12 @@ void SdlPlatform::Impl::standStill(Pc& pc) {
     endRunIfStopped();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(kKeyWaitSlice / kMillisecond)) != 0) take(pc, event);
-    if (dirty) present(pc, wallNow());
+    if (dirty) present(pc);
   }
   speaker.hold(false);
   if (pacer) pacer->anchor(wallNow(), pacer->emulatedAt(stopped));
-  dirty = framePending = true;
+  dirty = true;
+  mayHaveDrawn(wallNow());
 }
 
 // What the screen shows, saved by F12 and named on the standard error stream.
@@ -353,15 +413,19 @@ void SdlPlatform::Impl::saveScreen(const Pc& pc) {
   }
 }
 
-void SdlPlatform::Impl::present(const Pc& pc, Nanos wall) {
-  framePending = false;
-  lastPresent = wall;
-  if (!dirty && shown.matches(pc)) return;
+void SdlPlatform::Impl::present(const Pc& pc) {
+  if (!dirty && shown.matches(pc)) {
+    schedule.unchanged();
+    return;
+  }
   // The key picker is drawn over the window's picture only, never into
   // the PC's screen: screenshots, dumps and recordings know nothing of it.
   Picture picture = renderScreen(pc);
   if (gamepads) gamepads->picker().drawOver(picture);
+  const Nanos began = wallNow();
   view.show(picture, dirty);
+  // A present that waits for the refresh returns just after it.
+  schedule.shown(wallNow(), began);
   shown.take(pc);
   dirty = false;
 }
@@ -380,7 +444,10 @@ void SdlPlatform::Impl::takePad(Pc& pc, const SDL_Event& event) {
     if (playback) pressPlayback(pc, *key);
     if (!playback && !resumeAt) deliver(pc, *key);
   }
-  if (gamepads->takePickerChange()) dirty = framePending = true;
+  if (gamepads->takePickerChange()) {
+    dirty = true;
+    mayHaveDrawn(wallNow());
+  }
 }
 
 void SdlPlatform::Impl::runScript(Pc& pc, bool keyWait) {
@@ -409,8 +476,11 @@ void SdlPlatform::sync(Pc& pc) { impl_->sync(pc); }
 
 void SdlPlatform::waitForKey(Pc& pc) { impl_->waitForKey(pc); }
 
+// The tone sounds a fixed latency after the wall time its emulated start is due at.
 void SdlPlatform::tone(const Tone& tone) {
-  if (!impl_->silent()) impl_->speaker.play(tone);
+  if (impl_->silent()) return;
+  const Nanos due = impl_->pacer ? impl_->pacer->wallFor(tone.start) : wallNow();
+  impl_->speaker.play(tone, due);
 }
 
 SessionRecorder* SdlPlatform::recorder() { return impl_->recorder ? &*impl_->recorder : nullptr; }
@@ -478,23 +548,25 @@ void SdlPlatform::Impl::endFastForward(Pc& pc) {
     showPlaybackTitle(pc, true);
   }
   pacerFrom(wallNow(), pc.now()).setRate(wallNow(), pc.now(), playback ? playback->speed() : 1);
-  dirty = framePending = true;
+  dirty = true;
+  mayHaveDrawn(wallNow());
 }
 
 void SdlPlatform::Impl::holdPlayback(Pc& pc) {
   showPlaybackTitle(pc, false);
   if (!playback->holding(pc.now(), pc.framesRun())) return;
-  present(pc, wallNow());
+  present(pc);
   while (playback->holding(pc.now(), pc.framesRun()) && !fastTarget()) {
     endRunIfStopped();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(kKeyWaitSlice / kMillisecond)) != 0) take(pc, event);
     showPlaybackTitle(pc, false);
-    if (dirty) present(pc, wallNow());
+    if (dirty) present(pc);
   }
   // A step runs its frame at once; going on, the time is paced from now.
   pacerFrom(wallNow(), pc.now()).setRate(wallNow(), pc.now(), playback->speed());
-  dirty = framePending = true;
+  dirty = true;
+  mayHaveDrawn(wallNow());
 }
 
 void SdlPlatform::Impl::pressPlayback(Pc& pc, const KeyPress& key) {

@@ -21,6 +21,9 @@ struct WindowOptions {
   Scaling scaling = Scaling::Sharp;                 // --scaling
   int volume = 100;                                 // 0 (silent) to 100
   bool pauseWhenInactive = false;                   // --pause-when-inactive
+  bool presentEveryFrame = false;                   // --present every-frame
+  std::optional<Nanos> audioLatency{};              // --audio-latency; else the least the device allows
+  bool verbose = false;                             // --verbose
   std::filesystem::path screenshotDirectory = ".";  // where F12 saves the screen
   bool gamepads = true;                             // false with --no-gamepad
   std::vector<DataFileImage> recordFiles{};         // the data files as the recorded session starts

@@ -34,18 +34,41 @@ std::vector<WindowPainter::Tap> WindowPainter::taps(int frameSize, int pictureSi
       t.first = t.second = std::min(pictureSize - 1, static_cast<int>((2LL * i + 1) * pictureSize / (2LL * frameSize)));
       continue;
     }
-    // Linear sampling of the picture scaled up `factor` times: the window
-    // pixel's centre falls between the centres of two of its pixels, each
-    // of which is a picture pixel.
     const long long scaled = static_cast<long long>(pictureSize) * factor;
-    const long long position = (2LL * i + 1) * scaled - frameSize;  // in units of 1 / (2 frameSize)
-    if (position <= 0) continue;
-    const long long lower = std::min(position / (2LL * frameSize), scaled - 1);
-    const long long upper = std::min(lower + 1, scaled - 1);
-    t.first = static_cast<int>(lower / factor);
-    t.second = static_cast<int>(upper / factor);
-    if (t.first != t.second) t.weight = static_cast<int>((position % (2LL * frameSize)) * 256 / (2LL * frameSize));
-    if (t.weight == 0) t.second = t.first;
+    if (scaled <= frameSize) {
+      // Enlarging the picture scaled up `factor` times: a window pixel takes
+      // the colour of the scaled pixel it lies in, and one that straddles
+      // the edge between two takes each in proportion to what it covers of
+      // it. Each scaled pixel is at least a window pixel wide, so an edge is
+      // blended over one window pixel at most.
+      const long long from = static_cast<long long>(i) * scaled;  // in units of 1 / frameSize
+      const long long to = from + scaled;
+      const long long lower = from / frameSize;
+      const long long edge = (lower + 1) * frameSize;
+      t.first = t.second = static_cast<int>(lower / factor);
+      if (edge < to && lower + 1 < scaled) {
+        t.second = static_cast<int>((lower + 1) / factor);
+        t.weight = static_cast<int>(((to - edge) * 256 + scaled / 2) / scaled);
+      }
+    } else {
+      // Bringing it down (a window smaller than the picture): linear
+      // sampling, the window pixel's centre between the centres of two
+      // scaled pixels.
+      const long long position = (2LL * i + 1) * scaled - frameSize;  // in units of 1 / (2 frameSize)
+      if (position <= 0) continue;
+      const long long lower = std::min(position / (2LL * frameSize), scaled - 1);
+      const long long upper = std::min(lower + 1, scaled - 1);
+      t.first = static_cast<int>(lower / factor);
+      t.second = static_cast<int>(upper / factor);
+      if (t.first != t.second) t.weight = static_cast<int>((position % (2LL * frameSize)) * 256 / (2LL * frameSize));
+    }
+    if (t.first == t.second || t.weight == 0) {
+      t.second = t.first;
+      t.weight = 0;
+    } else if (t.weight >= 256) {
+      t.first = t.second;
+      t.weight = 0;
+    }
   }
   return out;
 }

@@ -67,19 +67,24 @@ TEST(WindowPainterTaps, SharpBlendsNeighboursOnlyAtOneWindowPixelPerPictureEdge)
   struct Case {
     int frame, picture;
   };
-  for (const Case c : {Case{960, 200}, Case{1280, 320}, Case{1440, 640}, Case{1080, 200}, Case{720, 200}}) {
-    const int factor = (c.frame + c.picture - 1) / c.picture;
-    const std::vector<Tap> taps = WindowPainter::taps(c.frame, c.picture, factor, true);
-    ASSERT_EQ(static_cast<int>(taps.size()), c.frame);
-    EXPECT_EQ(taps.front(), (Tap{0, 0, 0}));
-    EXPECT_EQ(taps.back().first, c.picture - 1);
-    for (std::size_t i = 0; i < taps.size(); ++i) {
-      const Tap& t = taps[i];
-      EXPECT_TRUE(t.second == t.first || (t.second == t.first + 1 && t.weight > 0 && t.weight < 256)) << i;
-      if (i > 0) {
-        EXPECT_GE(t.first, taps[i - 1].first);
-        // Two blended window pixels never stand side by side.
-        EXPECT_FALSE(t.weight != 0 && taps[i - 1].weight != 0) << c.frame << " over " << c.picture << " at " << i;
+  // The largest whole factor that fits, enlarged to the frame (1366 x 768
+  // makes a frame of 1024 x 768), and a factor that overshoots, brought down.
+  for (const Case c : {Case{960, 200}, Case{1280, 320}, Case{1440, 640}, Case{1080, 200}, Case{720, 200},
+                       Case{1024, 320}, Case{768, 200}, Case{1999, 320}}) {
+    for (const int factor : {c.frame / c.picture, (c.frame + c.picture - 1) / c.picture}) {
+      SCOPED_TRACE(::testing::Message() << c.frame << " over " << c.picture << " by " << factor);
+      const std::vector<Tap> taps = WindowPainter::taps(c.frame, c.picture, factor, true);
+      ASSERT_EQ(static_cast<int>(taps.size()), c.frame);
+      EXPECT_EQ(taps.front(), (Tap{0, 0, 0}));
+      EXPECT_EQ(taps.back().first, c.picture - 1);
+      for (std::size_t i = 0; i < taps.size(); ++i) {
+        const Tap& t = taps[i];
+        EXPECT_TRUE(t.second == t.first || (t.second == t.first + 1 && t.weight > 0 && t.weight < 256)) << i;
+        if (i > 0) {
+          EXPECT_GE(t.first, taps[i - 1].first);
+          // Two blended window pixels never stand side by side.
+          EXPECT_FALSE(t.weight != 0 && taps[i - 1].weight != 0) << c.frame << " over " << c.picture << " at " << i;
+        }
       }
     }
   }

@@ -14,7 +14,7 @@ set -euo pipefail
 
 quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 missing=()
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool xprop import convert compare; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
@@ -22,7 +22,7 @@ if ((${#missing[@]})); then
     echo "FAIL: ${missing[*]} not installed (tools/install-deps.sh installs them)" >&2
     exit 1
   fi
-  echo "skipped: ${missing[*]} not installed (Debian: xvfb, xdotool, imagemagick)"
+  echo "skipped: ${missing[*]} not installed (Debian: xvfb, xdotool, x11-utils, imagemagick)"
   exit 77
 fi
 
@@ -74,6 +74,9 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^QuibRoll$' | he
 [[ -n $window ]] || fail "no window named QuibRoll came up"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ $WIDTH == 960 && $HEIGHT == 720 ]] || fail "the window is ${WIDTH}x$HEIGHT, not 960x720 (--scale 3)"
+# The window carries the game's icon, 64 x 64, for the desktop to show.
+icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -c 200)
+[[ $icon == *"Icon (64 x 64)"* || $icon == *"= 64, 64,"* ]] || fail "the window has no icon of its own: $icon"
 # No window manager gives the focus: the keys go where the X server's focus is.
 timeout 10 xdotool windowfocus --sync "$window" || fail "the window cannot be given the focus"
 
@@ -144,4 +147,39 @@ done
 count=$(differing "$shot" "$work/playing-window.png" "$maze")
 ((count <= limit)) || fail "the screenshot and the window differ in $count pixels"
 kill -0 "$game" 2>/dev/null || fail "the game ended"
+
+# Full screen with no window manager to ask: the window itself covers the
+# X screen (1280 x 1024) and shows the same play, and F11 gives the window
+# back as it was.
+
+# The size of the window becoming WIDTHxHEIGHT within five seconds.
+await_size() {
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [[ ${WIDTH}x$HEIGHT == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+press F11
+await_size 1280x1024 || fail "in full screen the window is ${WIDTH}x$HEIGHT at $X,$Y, not the whole 1280x1024 screen"
+[[ $X == 0 && $Y == 0 ]] || fail "in full screen the window stands at $X,$Y, not 0,0"
+# The picture laid out afresh for the whole screen, in its 4:3 frame: what
+# the window shows against the game's own screenshot of the same moment
+# (the hole goes on meanwhile, and may even end).
+for _ in $(seq 10); do
+  saved=$(grep -c 'screenshot saved as' "$work/game.err" || true)
+  press F12
+  for _ in $(seq 50); do (($(grep -c 'screenshot saved as' "$work/game.err") > saved)) && break; sleep 0.1; done
+  capture full-screen.png
+  convert "$work/window.png" -crop 1280x960+0+32 +repage -sample '320x200!' -type TrueColor "$work/full-screen.png"
+  shot=$(grep 'screenshot saved as' "$work/game.err" | tail -n 1)
+  shot=${shot#quibroll: screenshot saved as }
+  count=$(differing "$work/full-screen.png" "$shot")
+  ((count <= limit)) && break
+  sleep 0.3
+done
+((count <= limit)) || fail "in full screen the window does not show the game's screen ($count pixels differ)"
+press F11
+await_size 960x720 || fail "back from full screen the window is ${WIDTH}x$HEIGHT, not 960x720"
 echo "1 passed, 0 failed"
