@@ -61,12 +61,14 @@ std::int64_t PresentSchedule::dueIndex() const {
 
 std::optional<Nanos> PresentSchedule::due() const {
   if (!drawnAt_) return std::nullopt;
-  if (mode_ == Mode::EveryFrame) return drawnAt_;
+  // The window's first picture has no earlier one to keep step with: at once.
+  if (mode_ == Mode::EveryFrame || waits_.pictures == 0) return drawnAt_;
   if (vsync_) return refresh(dueIndex()) - kVsyncMargin;
   return refresh(dueIndex());
 }
 
 void PresentSchedule::shown(Nanos wall, Nanos began) {
+  const bool first = waits_.pictures == 0;
   if (drawnAt_) {
     ++waits_.pictures;
     waits_.total += wall - *drawnAt_;
@@ -81,7 +83,8 @@ void PresentSchedule::shown(Nanos wall, Nanos began) {
   } else if (mode_ == Mode::Refresh && drawnAt_) {
     // The refresh given, or when shown late (the game or the machine was
     // busy) the one that has passed: the next picture may take the next one.
-    lastShown_ = std::max(dueIndex(), refreshIndexAtOrAfter(wall + 1) - 1);
+    const std::int64_t passed = refreshIndexAtOrAfter(wall + 1) - 1;
+    lastShown_ = first ? passed : std::max(dueIndex(), passed);
   }
   drawnAt_.reset();
 }

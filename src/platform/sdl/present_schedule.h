@@ -40,7 +40,8 @@ class PresentSchedule {
   // The game may have drawn a new picture by `wall`. The earliest such
   // moment since the last picture shown counts.
   void drawn(Nanos wall);
-  // When the window is to show the picture drawn; none when nothing is waiting.
+  // When the window is to show the picture drawn (the first one at once);
+  // none when nothing is waiting.
   std::optional<Nanos> due() const;
   // The picture was shown: the present began at `began` and returned at `wall`.
   void shown(Nanos wall, Nanos began);

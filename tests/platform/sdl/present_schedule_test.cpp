@@ -61,7 +61,10 @@ TEST(PresentSchedule, ShowsEveryChangeAtTheFirstRefreshAfterItWasDrawn) {
     EXPECT_NEAR(static_cast<int>(pictures.size()), 10 * c.picturesPerSecond, 10);
     int two = 0;
     Nanos waited = 0;
+    // The first picture is shown at once; the others on the refreshes.
+    EXPECT_EQ(pictures.front().at, pictures.front().firstDrawn);
     for (const Picture& p : pictures) {
+      if (&p == &pictures.front()) continue;
       // On the refresh, to the nanosecond: refresh k is start + k / rate.
       EXPECT_EQ(schedule.refreshAtOrAfter(p.at), p.at);
       // Shown at the first refresh at or after it was drawn.
@@ -98,7 +101,7 @@ TEST(PresentSchedule, NeverDriftsHoweverLateThePicturesAreShown) {
   // picture, 10 minutes in all.
   const std::vector<Picture> pictures = play(schedule, start, kGameFrame, 3600 * kSecond, 3 * ms);
   ASSERT_GT(pictures.size(), 3600u * 50);
-  for (const Picture& p : {pictures.front(), pictures[pictures.size() / 2], pictures.back()}) {
+  for (const Picture& p : {pictures[1], pictures[pictures.size() / 2], pictures.back()}) {
     EXPECT_EQ(schedule.refreshAtOrAfter(p.at - 3 * ms), p.at - 3 * ms);
   }
   // Refresh 216,000 falls exactly an hour after the start, to the nanosecond.
@@ -128,6 +131,8 @@ TEST(PresentSchedule, ASecondPictureInOneRefreshWaitsForTheNext) {
 
 TEST(PresentSchedule, APictureShownLateLeavesTheNextItsOwnRefresh) {
   PresentSchedule schedule(0, 60'000, false, PresentSchedule::Mode::Refresh);
+  schedule.drawn(0);
+  schedule.shown(0);
   schedule.drawn(1 * ms);
   ASSERT_EQ(schedule.due(), 16'666'666);
   // The machine was busy: shown only at 60 ms, after refresh 3 (50 ms).
@@ -149,6 +154,10 @@ TEST(PresentSchedule, EveryFrameShowsEachPictureAtOnce) {
 TEST(PresentSchedule, AVsyncedPresentIsGivenThePictureJustBeforeTheRefresh) {
   constexpr Nanos margin = PresentSchedule::kVsyncMargin;
   PresentSchedule schedule(0, 60'000, true, PresentSchedule::Mode::Refresh);
+  // The first picture at once, then each shortly before its refresh.
+  schedule.drawn(1 * ms);
+  EXPECT_EQ(schedule.due(), 1 * ms);
+  schedule.shown(1 * ms);
   schedule.drawn(5 * ms);
   EXPECT_EQ(schedule.due(), 16'666'666 - margin);
   // The schedule was out of step: the present waited for the display's
@@ -174,6 +183,7 @@ TEST(PresentSchedule, ARendererThatOnlySaysItWaitsStillShowsEveryRefresh) {
   const std::vector<Picture> pictures = play(schedule, 0, kGameFrame, 10 * kSecond, late);
   EXPECT_NEAR(static_cast<int>(pictures.size()), 600, 2);
   for (const Picture& p : pictures) {
+    if (&p == &pictures.front()) continue;
     const Nanos refresh = p.at - late + PresentSchedule::kVsyncMargin;
     EXPECT_EQ(schedule.refreshAtOrAfter(refresh), refresh);
     // Drawn just as the picture before was given: the next refresh, one later.
@@ -183,6 +193,8 @@ TEST(PresentSchedule, ARendererThatOnlySaysItWaitsStillShowsEveryRefresh) {
 
 TEST(PresentSchedule, ANewRateStartsTheScheduleAgain) {
   PresentSchedule schedule(0, 60'000, false, PresentSchedule::Mode::Refresh);
+  schedule.drawn(0);
+  schedule.shown(0);
   schedule.setRate(100 * ms, 120'000);
   EXPECT_EQ(schedule.period(), 8'333'333);
   schedule.drawn(101 * ms);
