@@ -75,7 +75,12 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^QuibRoll$' | he
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ $WIDTH == 960 && $HEIGHT == 720 ]] || fail "the window is ${WIDTH}x$HEIGHT, not 960x720 (--scale 3)"
 # The window carries the game's icon, 64 x 64, for the desktop to show.
-icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -c 200)
+# (It is set just after the window appears.)
+for _ in $(seq 50); do
+  icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -c 200)
+  [[ $icon == *"Icon (64 x 64)"* || $icon == *"= 64, 64,"* ]] && break
+  sleep 0.1
+done
 [[ $icon == *"Icon (64 x 64)"* || $icon == *"= 64, 64,"* ]] || fail "the window has no icon of its own: $icon"
 # No window manager gives the focus: the keys go where the X server's focus is.
 timeout 10 xdotool windowfocus --sync "$window" || fail "the window cannot be given the focus"
