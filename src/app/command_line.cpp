@@ -63,15 +63,6 @@ std::string wanted(std::string_view name) {
   return "a file name";
 }
 
-std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 std::optional<Scaling> scalingNamed(std::string_view name) {
   if (name == "sharp") return Scaling::Sharp;
   if (name == "integer") return Scaling::Integer;
@@ -130,6 +121,15 @@ bool take(CommandLine& options, std::string_view name, std::string_view value) {
 }
 
 }  // namespace
+
+std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   CommandLine options;

@@ -63,6 +63,9 @@ struct ParsedCommandLine {
 // once, whatever follows them.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments);
 
+// The whole of `text` as a number from `lowest` to `highest`; nothing otherwise.
+std::optional<int> wholeNumber(std::string_view text, int lowest, int highest);
+
 // The time of day at start: --clock, else the script's clock line. None
 // leaves the choice to the platform (a window takes the wall clock).
 std::optional<Nanos> chosenStartOfDay(const CommandLine& options, const std::optional<Script>& script);

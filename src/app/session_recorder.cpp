@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/script_player.h"
 #include "host/errors.h"
+#include "host/pc.h"
 
 namespace quib {
 
@@ -75,6 +77,20 @@ void SessionRecorder::keepUp(Nanos now) {
   fdatasync(fileno(out_));
   lastForced_ = now;
   unforced_ = false;
+}
+
+void runScriptRecorded(ScriptPlayer& player, Pc& pc, bool keyWait, SessionRecorder* recorder) {
+  KeyBuffer& buffer = pc.keyBuffer();
+  const int before = buffer.size();
+  player.runDue(pc, keyWait);
+  if (recorder == nullptr || buffer.size() == before) return;
+  // The buffer is read through and refilled in the same order.
+  std::vector<KeyPress> waiting;
+  while (const auto key = buffer.pop()) waiting.push_back(*key);
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    buffer.push(waiting[i]);
+    if (static_cast<int>(i) >= before) recorder->record(waiting[i]);
+  }
 }
 
 }  // namespace quib

@@ -11,6 +11,9 @@
 
 namespace quib {
 
+class Pc;
+class ScriptPlayer;
+
 // Writes a session as a script while it is played: the header with the
 // program's version, the clock line, the game's four data files as they were
 // at the start, then every key that reached the game. Each line goes to the
@@ -54,5 +57,10 @@ class SessionRecorder {
   bool stopOnFailure_ = false;
   bool stopped_ = false;
 };
+
+// Carries out the script's due commands (a window or a page replaying a
+// recording); with a recorder, the keys it gives the game go into the
+// recording as well, in the order the game will read them.
+void runScriptRecorded(ScriptPlayer& player, Pc& pc, bool keyWait, SessionRecorder* recorder);
 
 }  // namespace quib

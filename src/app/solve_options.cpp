@@ -4,21 +4,14 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "app/command_line.h"
+
 namespace quib {
 
 namespace {
 
 constexpr std::array<std::string_view, 6> kNames{"--holes", "--course",   "--seconds",
                                                  "--jobs",  "--initials", "--start-key"};
-
-std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 }  // namespace
 

@@ -451,19 +451,7 @@ void SdlPlatform::Impl::takePad(Pc& pc, const SDL_Event& event) {
 }
 
 void SdlPlatform::Impl::runScript(Pc& pc, bool keyWait) {
-  if (!player) return;
-  KeyBuffer& buffer = pc.keyBuffer();
-  const int before = buffer.size();
-  player->runDue(pc, keyWait);
-  if (!recorder || buffer.size() == before) return;
-  // The replayed keys reach the game as well and go into the recording; the
-  // buffer is read through and refilled in the same order.
-  std::vector<KeyPress> waiting;
-  while (const auto key = buffer.pop()) waiting.push_back(*key);
-  for (std::size_t i = 0; i < waiting.size(); ++i) {
-    buffer.push(waiting[i]);
-    if (static_cast<int>(i) >= before) recorder->record(waiting[i]);
-  }
+  if (player) runScriptRecorded(*player, pc, keyWait, recorder ? &*recorder : nullptr);
 }
 
 SdlPlatform::SdlPlatform(WindowOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
