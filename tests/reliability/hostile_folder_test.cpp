@@ -253,9 +253,11 @@ class HostileFolder : public ::testing::TestWithParam<Hostile> {
   }
 
   std::string scriptFile(const Hostile& c) const {
+    // The script lies where the unprivileged player can read it: the source
+    // tree may be in a folder only its owner may enter.
     const fs::path course = fs::path(QUIBROLL_SOURCE_DIR) / "bench" / "expiring_course.script";
-    if (c.script == Script::Course) return course.string();
     std::string text = "wait 10s\nkey g\nwait 1s\nkey 1\nwait 3s\nkey Space\nwait 10s\nquit\n";
+    if (c.script == Script::Course) text = testing::readBytes(course);
     // The byte-order mark goes before the whole course.
     if (c.script == Script::Text)
       text = c.scriptText == "\xEF\xBB\xBF" ? c.scriptText + testing::readBytes(course) : c.scriptText;
@@ -280,8 +282,15 @@ TEST_P(HostileFolder, EndsAsItShouldAndLeavesTheFilesAsTheyShouldBe) {
   // What the program says comes through a pipe, which no file-size limit
   // holds up; a hang is ended after 20 s and shows as status 124.
   const std::string script = scriptFile(c);
+  // So is the program: the build tree may be in a folder only its owner may enter.
+  fs::path program = QUIBROLL_BINARY;
+  if (!player.empty()) {
+    program = outside / "quibroll";
+    fs::copy_file(QUIBROLL_BINARY, program);
+    fs::permissions(program, fs::perms::all);
+  }
   const std::string command = "cd '" + folder.string() + "' && (" + c.limits + "timeout -s KILL 20 " + player + "'" +
-                              QUIBROLL_BINARY + "' --headless --script '" + script +
+                              program.string() + "' --headless --script '" + script +
                               "' 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >'" +
                               (outside / "said").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
@@ -303,6 +312,7 @@ TEST_P(HostileFolder, EndsAsItShouldAndLeavesTheFilesAsTheyShouldBe) {
   auto outsideNow = whatIsIn(outside);
   outsideNow.erase("said");
   outsideNow.erase("run.script");
+  outsideNow.erase("quibroll");
   auto outsideBefore = planted;
   outsideBefore.erase("run.script");
   EXPECT_EQ(outsideNow, outsideBefore) << "a file outside the folder was touched";
