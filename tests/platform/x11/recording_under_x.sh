@@ -13,40 +13,9 @@
 set -euo pipefail
 
 quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-missing=()
-for tool in Xvfb xdotool compare; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-  if [[ ${CI:-} == true ]]; then
-    echo "FAIL: ${missing[*]} not installed (tools/install-deps.sh installs them)" >&2
-    exit 1
-  fi
-  echo "skipped: ${missing[*]} not installed (Debian: xvfb, xdotool, imagemagick)"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh" "xdotool compare" "xvfb, xdotool, imagemagick"
 
-work=$(mktemp -d)
-xvfb=""
-game=""
-finish() {
-  if [[ -n $game ]]; then kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; fi
-  if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [[ -s $work/game.err ]]; then echo "--- the game's standard error:" >&2; cat "$work/game.err" >&2; fi
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(cat "$work/display")"
+start_x_server
 
 # Starts the game in a window on the data folder $1 and waits for the window
 # titled $2.

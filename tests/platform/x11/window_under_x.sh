@@ -13,34 +13,7 @@
 set -euo pipefail
 
 quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-missing=()
-for tool in Xvfb xdotool xprop import convert compare; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-  if [[ ${CI:-} == true ]]; then
-    echo "FAIL: ${missing[*]} not installed (tools/install-deps.sh installs them)" >&2
-    exit 1
-  fi
-  echo "skipped: ${missing[*]} not installed (Debian: xvfb, xdotool, x11-utils, imagemagick)"
-  exit 77
-fi
-
-work=$(mktemp -d)
-xvfb=""
-game=""
-finish() {
-  if [[ -n $game ]]; then kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; fi
-  if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [[ -s $work/game.err ]]; then echo "--- the game's standard error:" >&2; cat "$work/game.err" >&2; fi
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh" "xdotool xprop import convert compare" "xvfb, xdotool, x11-utils, imagemagick"
 
 # What a headless run shows for the same keys, one picture for each screen.
 cat >"$work/keys.txt" <<'SCRIPT'
@@ -61,11 +34,7 @@ SCRIPT
 (cd "$work" && "$quibroll" --headless --script keys.txt) || fail "the headless run failed"
 
 # An X server of our own on a free display.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(cat "$work/display")"
+start_x_server
 
 SDL_AUDIODRIVER=dummy "$quibroll" --clock 12:00:00 --scale 3 --data-dir "$work/data" \
   >"$work/game.out" 2>"$work/game.err" &
@@ -77,7 +46,10 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # The window carries the game's icon, 64 x 64, for the desktop to show.
 # (It is set just after the window appears.)
 for _ in $(seq 50); do
-  icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -c 200)
+  # All of xprop's answer is read: cut short by a pipe, xprop would die of
+  # SIGPIPE and the pipeline fail.
+  icon=$(xprop -id "$window" _NET_WM_ICON 2>&1) || true
+  icon=${icon:0:200}
   [[ $icon == *"Icon (64 x 64)"* || $icon == *"= 64, 64,"* ]] && break
   sleep 0.1
 done
