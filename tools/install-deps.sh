@@ -12,15 +12,6 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils groff-base appstream man-db clang libclang-rt-14-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql bubblewrap "$@")
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+bash "$(dirname "$0")/apt-install.sh" "${packages[@]}"
 # The browser build and its tests.
 bash "$(dirname "$0")/web-deps.sh"

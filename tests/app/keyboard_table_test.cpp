@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/key_effects.h"
+
 namespace quib {
 namespace {
 
@@ -49,14 +51,7 @@ const std::vector<StrokeCase> kStrokes = {
 TEST(KeyboardTable, GivesThePcCharacterAndScanCodes) {
   for (const StrokeCase& c : kStrokes) {
     SCOPED_TRACE(c.what);
-    const KeyEffect effect = mapKeyStroke(c.stroke);
-    if (c.code < 0) {
-      EXPECT_EQ(effect.kind, KeyEffect::Kind::None);
-      continue;
-    }
-    ASSERT_EQ(effect.kind, KeyEffect::Kind::PcKey);
-    EXPECT_EQ(effect.key.code, c.code);
-    EXPECT_EQ(effect.key.scan, c.scan);
+    testing::expectPcKey(mapKeyStroke(c.stroke), c.code, c.scan);
   }
 }
 

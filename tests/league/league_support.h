@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sha256.h"
+#include "app/unsteered_course.h"
 #include "league/address_ranges.h"
 #include "league/database.h"
 #include "league/json.h"
@@ -100,27 +101,10 @@ class FreshDatabase {
 inline std::vector<std::string> databaseKinds() { return {"sqlite", "postgres"}; }
 inline std::string kindName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
-// A six- or twelve-hole course from the clock given, whatever the clock: the
-// pusher is never steered, and every key comes when the game has long been
-// waiting for it (a hole ends within its eight minutes and a little), so the
-// course finishes with the initials ABC entered in the empty table.
+// A course that needs no player, from the clock given (app's unsteered
+// course, with the initials ABC unless told).
 inline std::string expiringCourse(const std::string& clock, int holes = 6, const std::string& initials = "ABC") {
-  std::string text = "# quibroll " + kBuild + "\nclock " + clock + "\n";
-  const auto key = [&](long long at, const std::string& name) {
-    text += "at " + std::to_string(at) + "\nkey " + name + "\n";
-  };
-  key(15, "G");
-  key(20, holes == 12 ? "2" : "1");
-  long long at = 25;
-  for (int h = 1; h <= holes; ++h, at += 600) {
-    key(at, "Space");                       // Press Any Key to Begin
-    if (h < holes) key(at + 540, "Space");  // the hole is complete
-  }
-  at += 30;
-  for (const char c : initials) key(at++, std::string(1, c));
-  key(at + 5, "N");
-  key(at + 10, "Space");
-  return text;
+  return unsteeredCourse(clock, holes, initials);
 }
 
 // quibroll-league as a process of its own, on a port it picks; SIGKILL at

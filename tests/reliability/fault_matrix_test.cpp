@@ -20,6 +20,7 @@
 #include "scores/best_scores_file.h"
 #include "scores/best_scores_step.h"
 #include "state/game.h"
+#include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
 
@@ -34,9 +35,7 @@ using testing::reliability::inChild;
 
 constexpr const char* kDirectory = "<directory>";
 
-std::string record(const std::string& initials, const std::string& time, int mazes) {
-  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
-}
+using testing::record;
 const std::string kEmptyEntry = record("---", "0:00:00", 0);
 const std::string kTable =
     record("ABC", "0:12:34", 6) + record("XYZ", "0:30:00", 12) + kEmptyEntry + kEmptyEntry + kEmptyEntry;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
 
@@ -22,9 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string record(const std::string& initials, const std::string& time, int mazes) {
-  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
-}
+using testing::record;
 const std::string kEmpty = record("---", "0:00:00", 0);
 const std::string kOldTable = record("AAA", "0:10:00", 6) + kEmpty + kEmpty + kEmpty + kEmpty;
 const std::string kNewTable = record("AAA", "0:10:00", 6) + record("ABC", "0:48:00", 6) + kEmpty + kEmpty + kEmpty;

@@ -19,6 +19,7 @@
 #include "host/pc.h"
 #include "scores/best_scores_step.h"
 #include "state/game.h"
+#include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
 #include "support/watched_file_calls.h"
@@ -40,9 +41,7 @@ struct WatchedFilesMachine {
   ~WatchedFilesMachine() { fs::remove_all(directory); }
 };
 
-std::string record(const std::string& initials, const std::string& time, int mazes) {
-  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
-}
+using testing::record;
 
 // What a directory holds, but for the temporary file a killed write may leave.
 std::map<std::string, std::string> dataFiles(const fs::path& directory) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
 
@@ -31,9 +32,7 @@ namespace fs = std::filesystem;
 constexpr int kPairs = 50;
 constexpr int kPairsAtOnce = 5;
 
-std::string record(const std::string& initials, const std::string& time, int mazes) {
-  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
-}
+using testing::record;
 const std::string kEmpty = record("---", "0:00:00", 0);
 
 // The course with other initials typed at its end.

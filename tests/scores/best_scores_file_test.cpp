@@ -6,15 +6,14 @@
 
 #include "host/pc.h"
 #include "state/game.h"
+#include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
 
 namespace quib {
 namespace {
 
-std::string record(const std::string& initials, const std::string& time, int mazes) {
-  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
-}
+using testing::record;
 
 class BestScoresFileTest : public ::testing::Test {
  protected:

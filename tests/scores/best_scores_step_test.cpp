@@ -11,6 +11,7 @@
 #include "scores/best_scores_file.h"
 #include "scores/score_displays.h"
 #include "state/game.h"
+#include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/screen_cells.h"
 #include "support/test_machine.h"
@@ -18,9 +19,7 @@
 namespace quib {
 namespace {
 
-std::string record(const std::string& initials, const std::string& time, int mazes) {
-  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
-}
+using testing::record;
 const std::string kEmpty = record("---", "0:00:00", 0);
 
 const std::string kFiveReal = record("AAA", "0:10:00", 6) + record("BBB", "0:15:00", 6) + record("CCC", "0:20:00", 12) +

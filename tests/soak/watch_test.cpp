@@ -7,6 +7,7 @@
 
 #include "app/script.h"
 #include "host/errors.h"
+#include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
 #include "support/watch/monkey.h"
@@ -17,9 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string record(const std::string& initials, const std::string& time, int mazes) {
-  return initials + "," + time + ", " + std::to_string(mazes) + " \r\n";
-}
+using testing::record;
 const std::string kEmpty = record("---", "0:00:00", 0);
 
 class Watch : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/unsteered_course.h"
 #include "league/address_ranges.h"
 #include "league/json.h"
 #include "league/storage.h"
@@ -37,26 +38,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kClaimKey = "the-load-test-claim-key";
 
-// A course from the clock given in which the pusher is never steered (most
-// holes run out their eight minutes: a long replay), ending with initials.
-std::string course(const std::string& clock, int holes) {
-  std::string text = "# quibroll 1.0.0\nclock " + clock + "\n";
-  const auto key = [&](long long at, const std::string& name) {
-    text += "at " + std::to_string(at) + "\nkey " + name + "\n";
-  };
-  key(15, "G");
-  key(20, holes == 12 ? "2" : "1");
-  long long at = 25;
-  for (int h = 1; h <= holes; ++h, at += 600) {
-    key(at, "Space");
-    if (h < holes) key(at + 540, "Space");
-  }
-  at += 30;
-  for (const char* c : {"L", "O", "D"}) key(at++, c);
-  key(at + 5, "N");
-  key(at + 10, "Space");
-  return text;
-}
+// A course from the clock given that needs no player (most holes run out
+// their eight minutes: a long replay), ending with the initials LOD.
+std::string course(const std::string& clock, int holes) { return quib::unsteeredCourse(clock, holes, "LOD"); }
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;

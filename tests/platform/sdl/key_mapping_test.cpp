@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/key_names.h"
+#include "support/key_effects.h"
 
 namespace quib {
 namespace {
@@ -107,14 +108,7 @@ const std::vector<KeyCase> kCases = {
 TEST(SdlKeys, GiveThePcCharacterAndScanCodes) {
   for (const KeyCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    const KeyEffect effect = mapSdlKey(keysym(c.place, c.sym, c.mod));
-    if (c.code < 0) {
-      EXPECT_EQ(effect.kind, KeyEffect::Kind::None);
-      continue;
-    }
-    ASSERT_EQ(effect.kind, KeyEffect::Kind::PcKey);
-    EXPECT_EQ(effect.key.code, c.code);
-    EXPECT_EQ(effect.key.scan, c.scan);
+    testing::expectPcKey(mapSdlKey(keysym(c.place, c.sym, c.mod)), c.code, c.scan);
   }
 }
 
