@@ -5,12 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/pacer.h"
@@ -30,6 +28,7 @@
 #include "platform/sdl/screen_view.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/speaker.h"
+#include "platform/sdl/window_clock.h"
 
 namespace quib {
 
@@ -40,32 +39,6 @@ namespace {
 constexpr Nanos kPumpInterval = 2 * kMillisecond;
 // While the game waits for a key the window wakes at least this often.
 constexpr Nanos kKeyWaitSlice = 100 * kMillisecond;
-
-Nanos wallNow() { return steadyNow(); }
-
-// The local time of day now, in ns since midnight, to the hundredth.
-Nanos wallTimeOfDay() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto fraction =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now - std::chrono::system_clock::from_time_t(seconds))
-          .count();
-  const Nanos hundredths = std::clamp<Nanos>(fraction / 10, 0, 99);
-  return ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * kSecond +
-         hundredths * 10 * kMillisecond;
-}
-
-// Sleeps for `length`, waking early when an event comes (but not in the last
-// two milliseconds, which are slept exactly). True when woken by an event.
-bool sleepFor(Nanos length) {
-  if (length >= 2 * kMillisecond) {
-    return SDL_WaitEventTimeout(nullptr, static_cast<int>(length / kMillisecond) - 1) != 0;
-  }
-  if (length > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(length));
-  return false;
-}
 
 // SDL falls back to its drivers without a screen when it finds no window
 // system; those count as a display only when asked for by name.
@@ -105,10 +78,11 @@ struct SdlLibrary {
 }  // namespace
 
 struct SdlPlatform::Impl {
-  explicit Impl(WindowOptions options)
-      : view(ViewOptions{options.scale, options.fullScreen, options.scaling, !options.presentEveryFrame}),
-        speaker(options.volume, options.audioLatency, options.verbose),
-        startOfDay(options.startOfDay.value_or(wallTimeOfDay())),
+  Impl(WindowOptions options, WindowClock& windowClock)
+      : clock(windowClock),
+        view(ViewOptions{options.scale, options.fullScreen, options.scaling, !options.presentEveryFrame}),
+        speaker(clock, options.volume, options.audioLatency, options.verbose),
+        startOfDay(options.startOfDay.value_or(clock.timeOfDay())),
         pauseWhenInactive(options.pauseWhenInactive),
         screenshotDirectory(std::move(options.screenshotDirectory)),
         verbose(options.verbose),
@@ -169,7 +143,10 @@ struct SdlPlatform::Impl {
   void pressPlayback(Pc& pc, const KeyPress& key);
   void showPlaybackTitle(const Pc& pc, bool now);
   bool silent() const;
+  Nanos wallNow() const { return clock.now(); }
 
+  // Every moment and wait of the window is the clock's.
+  WindowClock& clock;
   SdlLibrary library;
   ScreenView view;
   Speaker speaker;
@@ -281,7 +258,7 @@ void SdlPlatform::Impl::sync(Pc& pc) {
       sleep = pace.wallFor(target) - wall;
     }
     if (sleep <= 0) return;
-    woken = sleepFor(std::min(sleep, untilPresent(wall)));
+    woken = clock.sleep(std::min(sleep, untilPresent(wall)));
     wall = wallNow();
     sleep = pace.wallFor(target) - wall;
   }
@@ -307,7 +284,7 @@ void SdlPlatform::Impl::waitForKey(Pc& pc) {
     Nanos wait = std::min(kKeyWaitSlice, untilPresent(wall));
     if (next) wait = std::min(wait, pacer->wallFor(*next) - wall);
     wait = std::max<Nanos>(wait, 0);
-    sleepFor(wait);
+    clock.sleep(wait);
     slept = wait;
   }
 }
@@ -393,7 +370,7 @@ void SdlPlatform::Impl::standStill(Pc& pc) {
   while (inactive()) {
     endRunIfStopped();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(kKeyWaitSlice / kMillisecond)) != 0) take(pc, event);
+    if (clock.waitForEvent(event, kKeyWaitSlice)) take(pc, event);
     if (dirty) present(pc);
   }
   speaker.hold(false);
@@ -454,7 +431,10 @@ void SdlPlatform::Impl::runScript(Pc& pc, bool keyWait) {
   if (player) runScriptRecorded(*player, pc, keyWait, recorder ? &*recorder : nullptr);
 }
 
-SdlPlatform::SdlPlatform(WindowOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+SdlPlatform::SdlPlatform(WindowOptions options) : SdlPlatform(std::move(options), RealWindowClock::shared()) {}
+
+SdlPlatform::SdlPlatform(WindowOptions options, WindowClock& clock)
+    : impl_(std::make_unique<Impl>(std::move(options), clock)) {}
 
 SdlPlatform::~SdlPlatform() = default;
 
@@ -467,7 +447,7 @@ void SdlPlatform::waitForKey(Pc& pc) { impl_->waitForKey(pc); }
 // The tone sounds a fixed latency after the wall time its emulated start is due at.
 void SdlPlatform::tone(const Tone& tone) {
   if (impl_->silent()) return;
-  const Nanos due = impl_->pacer ? impl_->pacer->wallFor(tone.start) : wallNow();
+  const Nanos due = impl_->pacer ? impl_->pacer->wallFor(tone.start) : impl_->wallNow();
   impl_->speaker.play(tone, due);
 }
 
@@ -547,7 +527,7 @@ void SdlPlatform::Impl::holdPlayback(Pc& pc) {
   while (playback->holding(pc.now(), pc.framesRun()) && !fastTarget()) {
     endRunIfStopped();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(kKeyWaitSlice / kMillisecond)) != 0) take(pc, event);
+    if (clock.waitForEvent(event, kKeyWaitSlice)) take(pc, event);
     showPlaybackTitle(pc, false);
     if (dirty) present(pc);
   }

@@ -38,15 +38,20 @@ struct WindowOptions {
 };
 
 class SessionRecorder;
+class WindowClock;
 
 // The game in a real window: the screen scaled sharply to a 4:3 frame, the
 // speaker as a square wave, the keyboard as the PC's character and scan codes.
-// Emulated time is paced to the wall clock.
+// Emulated time is paced to the wall clock (the machine's steady clock, or
+// the one given).
 class SdlPlatform final : public Platform {
  public:
   // Opens the window and the sound. Throws FatalError with a one-line message
   // when there is no display.
   explicit SdlPlatform(WindowOptions options);
+  // The same on the given clock, for all the window's moments and waits; it
+  // outlives the window.
+  SdlPlatform(WindowOptions options, WindowClock& clock);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdio>
 
 #include "platform/sdl/caught_output.h"
@@ -28,12 +27,7 @@ std::string withLibraryNoise(std::string line, const std::string& noise, bool ve
 
 }  // namespace
 
-Nanos steadyNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-Speaker::Speaker(int volume, std::optional<Nanos> latency, bool verbose) {
+Speaker::Speaker(const WindowClock& clock, int volume, std::optional<Nanos> latency, bool verbose) : clock_(clock) {
   if (volume <= 0) {
     description_ = "quibroll: sound: off (volume 0)";
     return;
@@ -79,7 +73,7 @@ Speaker::Speaker(int volume, std::optional<Nanos> latency, bool verbose) {
                 millisecondsOf(latency_, rate_),
                 latency && latency_ > samplesIn(*latency, rate_) ? " (the least this device allows)" : "");
   description_ = withLibraryNoise(line, caught, true);
-  fillWall_ = steadyNow();
+  fillWall_ = clock_.now();
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -107,7 +101,7 @@ void Speaker::hold(bool held) {
 
 void Speaker::fill(void* self, Uint8* stream, int bytes) {
   auto* speaker = static_cast<Speaker*>(self);
-  speaker->fillWall_ = steadyNow();
+  speaker->fillWall_ = speaker->clock_.now();
   speaker->fillPosition_ = speaker->synth_->position();
   speaker->synth_->render({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / 2});
 }

@@ -8,6 +8,7 @@
 
 #include "host/platform.h"
 #include "host/tone_synth.h"
+#include "platform/sdl/window_clock.h"
 
 namespace quib {
 
@@ -29,13 +30,15 @@ class Speaker {
   // given, from the moment a tone is due to the moment its samples go to the
   // device (the device is then asked for buffers of at most half of it). What the sound
   // libraries write while the device opens goes into the game's line about
-  // the sound: its first message, or with `verbose` all of it.
-  explicit Speaker(int volume = 100, std::optional<Nanos> latency = std::nullopt, bool verbose = false);
+  // the sound: its first message, or with `verbose` all of it. The tones are
+  // placed by the window's `clock`.
+  explicit Speaker(const WindowClock& clock, int volume = 100, std::optional<Nanos> latency = std::nullopt,
+                   bool verbose = false);
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  // `due`: the wall time (steady clock, ns) at which the tone's emulated start is due.
+  // `due`: the moment on the window's clock at which the tone's emulated start is due.
   void play(const Tone& tone, Nanos due);
   // Holds the sound where it is (while the whole PC stands still) or lets it go on.
   void hold(bool held);
@@ -46,18 +49,16 @@ class Speaker {
  private:
   static void fill(void* self, Uint8* stream, int bytes);
 
+  const WindowClock& clock_;
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<ToneSynth> synth_;
   int rate_ = 0;
   int buffer_ = 0;   // samples the device takes at a time
   int latency_ = 0;  // in samples
-  // The last fill: when it began (wall clock) and the sample it began at.
+  // The last fill: when it began (on the window's clock) and the sample it began at.
   Nanos fillWall_ = 0;
   std::int64_t fillPosition_ = 0;
   std::string description_;
 };
-
-// The steady clock SDL's sound thread and the window share, in ns.
-Nanos steadyNow();
 
 }  // namespace quib

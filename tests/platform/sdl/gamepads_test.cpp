@@ -3,22 +3,21 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/png_file.h"
 #include "app/controls/key_picker.h"
+#include "app/png_file.h"
 #include "app/script.h"
 #include "host/key_names.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
+#include "manual_window_clock.h"
 #include "platform/sdl/frame_layout.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -96,7 +95,7 @@ class GamepadWindow : public ::testing::Test {
   }
 
   void open(WindowOptions options = WindowOptions{kNineThirty, {}, {}}) {
-    platform = std::make_unique<SdlPlatform>(std::move(options));
+    platform = std::make_unique<SdlPlatform>(std::move(options), clock);
     pc = std::make_unique<Pc>(*platform, PcSettings{platform->startOfDay(), std::filesystem::temp_directory_path()});
     takeEvents();
   }
@@ -116,7 +115,7 @@ class GamepadWindow : public ::testing::Test {
   // Lets the window take what the pads did, emulated time standing still.
   void takeEvents() {
     for (int i = 0; i < 2; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      clock.pass(5 * kMillisecond);
       platform->sync(*pc);
     }
   }
@@ -138,6 +137,7 @@ class GamepadWindow : public ::testing::Test {
     takeEvents();
   }
 
+  ManualWindowClock clock;
   std::unique_ptr<SdlPlatform> platform;
   std::unique_ptr<Pc> pc;
   std::vector<std::unique_ptr<VirtualPad>> pads;
@@ -326,7 +326,7 @@ TEST_F(GamepadWindow, TheWindowDrawsThePickerOverTheBottomOfThePictureAndTakesIt
   for (int row = 1; row <= 25; ++row) pc->GPRINT("QUIBROLL", static_cast<std::int16_t>(row), 16, 3, 0, -1);
   const auto shown = [&] {
     for (int i = 0; i < 12; ++i) {  // long enough for the window to show the picture
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      clock.pass(5 * kMillisecond);
       platform->sync(*pc);
     }
     int width = 0;

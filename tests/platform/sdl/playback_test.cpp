@@ -1,20 +1,20 @@
 // Watching a recording: the playback keys, the speed, the pause, the frame
 // step and the skip to the next hole, in the window under SDL's offscreen
-// driver, with the emulated time checked.
+// driver, with the emulated time checked against the window's clock.
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/pacer.h"
 #include "app/script.h"
 #include "host/pc.h"
-#include "app/pacer.h"
+#include "manual_window_clock.h"
 #include "platform/sdl/playback_controls.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -100,11 +100,6 @@ TEST(PlaybackPacer, AtSixteenTimesEmulatedTimeRunsSixteenTimesTheWallClock) {
   EXPECT_EQ(pacer.follow(1010 * ms, 0, 10 * ms), 160 * ms);
 }
 
-Nanos wallNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 std::string windowTitle() {
   for (Uint32 id = 1; id < 16; ++id) {
     if (SDL_Window* window = SDL_GetWindowFromID(id)) return SDL_GetWindowTitle(window);
@@ -133,7 +128,7 @@ class PlaybackWindow : public ::testing::Test {
     // A recording whose one key lies far ahead: it has not ended.
     WindowOptions options{12 * 3600 * kSecond, {}, parseScript("at 10000\nkey G\n").script};
     options.playback = std::move(holeStarts);
-    platform = std::make_unique<SdlPlatform>(std::move(options));
+    platform = std::make_unique<SdlPlatform>(std::move(options), clock);
     pc = std::make_unique<Pc>(*platform, PcSettings{platform->startOfDay(), std::filesystem::temp_directory_path()});
   }
   // A play frame of a millisecond; the playback keys never reach the game.
@@ -141,6 +136,7 @@ class PlaybackWindow : public ::testing::Test {
     pc->FRAMEDELAY(160);
     EXPECT_EQ(pc->POLLKEY(), "");
   }
+  ManualWindowClock clock;
   std::unique_ptr<SdlPlatform> platform;
   std::unique_ptr<Pc> pc;
 };
@@ -151,46 +147,54 @@ TEST_F(PlaybackWindow, FasterTheEmulatedTimeRunsAheadOfTheWallClock) {
   frame();
   frame();
   EXPECT_EQ(windowTitle(), "QuibRoll replay - 0:00:00 - 16x");
-  const Nanos wallStart = wallNow();
-  const Nanos start = pc->now();
+  Nanos wallStart = clock.now();
+  Nanos start = pc->now();
   while (pc->now() - start < 3 * kSecond) frame();
-  // Three seconds of play in about 190 ms; at 1x they would take three.
-  EXPECT_LT(wallNow() - wallStart, 1500 * ms);
+  // Three seconds of play in a sixteenth of their time; at 1x they would take three.
+  EXPECT_EQ(pc->now() - start, 3 * kSecond);
+  EXPECT_EQ(clock.now() - wallStart, 3 * kSecond / 16);
   push(keyDown(SDL_SCANCODE_MINUS, SDLK_MINUS));
   while (windowTitle().find("8x") == std::string::npos && pc->now() - start < 4 * kSecond) frame();
   EXPECT_EQ(windowTitle(), "QuibRoll replay - 0:00:03 - 8x");
+  // And a second of play in an eighth of a second.
+  wallStart = clock.now();
+  start = pc->now();
+  while (pc->now() - start < kSecond) frame();
+  EXPECT_EQ(pc->now() - start, kSecond);
+  EXPECT_EQ(clock.now() - wallStart, kSecond / 8);
 }
 
 TEST_F(PlaybackWindow, PausedTheEmulatedTimeStandsStillAndAStepRunsOneFrame) {
   open({});
   frame();
   // The player pauses, steps once, and goes on, a third of a second apart.
-  std::thread player([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    push(keyDown(SDL_SCANCODE_SPACE, SDLK_SPACE));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    push(keyDown(SDL_SCANCODE_PERIOD, SDLK_PERIOD));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    push(keyDown(SDL_SCANCODE_SPACE, SDLK_SPACE));
-  });
-  const Nanos wallStart = wallNow();
+  const Nanos wallStart = clock.now();
+  const Nanos start = pc->now();
+  clock.at(wallStart + 100 * ms, keyDown(SDL_SCANCODE_SPACE, SDLK_SPACE));
+  clock.at(wallStart + 400 * ms, keyDown(SDL_SCANCODE_PERIOD, SDLK_PERIOD));
+  clock.at(wallStart + 700 * ms, keyDown(SDL_SCANCODE_SPACE, SDLK_SPACE));
   std::vector<Nanos> frameWalls;
+  std::vector<Nanos> frameTimes;
   std::vector<std::int64_t> frameCounts;
-  while (wallNow() - wallStart < 1000 * ms) {
+  while (clock.now() - wallStart < 1000 * ms) {
     frame();
-    frameWalls.push_back(wallNow());
+    frameWalls.push_back(clock.now() - wallStart);
+    frameTimes.push_back(pc->now() - start);
     frameCounts.push_back(pc->framesRun());
   }
-  player.join();
-  // Two holds: from the pause to the step, and from the step's one frame to
-  // the going on. Each frame is a millisecond of emulated time.
-  int holds = 0;
+  // Two holds: from the pause to the step, and from the end of the step's
+  // one frame to the going on. Each frame is a millisecond of play, and at
+  // 1x as long on the window's clock.
+  std::vector<std::pair<Nanos, Nanos>> holds;  // when each ended: the window's time, the emulated time
   for (std::size_t i = 1; i < frameWalls.size(); ++i) {
-    if (frameWalls[i] - frameWalls[i - 1] > 150 * ms) ++holds;
+    if (frameWalls[i] - frameWalls[i - 1] > 150 * ms) holds.emplace_back(frameWalls[i], frameTimes[i]);
     EXPECT_EQ(frameCounts[i], frameCounts[i - 1] + 1);
   }
-  EXPECT_EQ(holds, 2);
-  EXPECT_LT(pc->now(), 700 * ms);  // a second of wall time, 600 ms of it held
+  const std::vector<std::pair<Nanos, Nanos>> expected = {{400 * ms, 100 * ms}, {700 * ms, 101 * ms}};
+  EXPECT_EQ(holds, expected);
+  // A second of the window's time, 599 ms of it held.
+  EXPECT_EQ(clock.now() - wallStart, 1000 * ms);
+  EXPECT_EQ(pc->now() - start, 401 * ms);
 }
 
 TEST_F(PlaybackWindow, NextHoleRunsAtFullSpeedToTheHolesStart) {
@@ -198,17 +202,18 @@ TEST_F(PlaybackWindow, NextHoleRunsAtFullSpeedToTheHolesStart) {
   frame();
   push(keyDown(SDL_SCANCODE_N, SDLK_n));
   frame();
-  const Nanos wallStart = wallNow();
+  const Nanos wallStart = clock.now();
   while (pc->now() < 5 * kSecond) frame();
-  EXPECT_LT(wallNow() - wallStart, 2000 * ms);
+  // The window never waited on the way.
+  EXPECT_EQ(clock.now(), wallStart);
   frame();
   frame();
   EXPECT_EQ(windowTitle(), "QuibRoll replay - 0:00:05 - hole 1 - 1x");
   // Back at 1x: the next 50 ms of play take their time.
-  const Nanos paced = wallNow();
+  const Nanos paced = clock.now();
   const Nanos from = pc->now();
   while (pc->now() - from < 50 * ms) frame();
-  EXPECT_GE(wallNow() - paced, 40 * ms);
+  EXPECT_EQ(clock.now() - paced, pc->now() - from);
 }
 
 }  // namespace

@@ -4,13 +4,11 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +22,7 @@
 #include "host/pc.h"
 #include "host/platform.h"
 #include "host/screen_picture.h"
+#include "manual_window_clock.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace quib {
@@ -247,7 +246,8 @@ TEST_F(Resume, AKeyComesBackAtTheCallThatBroughtIt) {
   const fs::path recording = folder / "calls.txt";
   std::string polled;
   {
-    SdlPlatform platform(WindowOptions{8 * 3600 * kSecond, recording, {}});
+    ManualWindowClock clock;
+    SdlPlatform platform(WindowOptions{8 * 3600 * kSecond, recording, {}}, clock);
     Pc pc(platform, PcSettings{platform.startOfDay(), folder / "closed"});
     pc.WAITTICKS(2);
     SDL_Event event{};
@@ -255,7 +255,7 @@ TEST_F(Resume, AKeyComesBackAtTheCallThatBroughtIt) {
     event.key.keysym.scancode = SDL_SCANCODE_G;
     event.key.keysym.sym = SDLK_g;
     SDL_PushEvent(&event);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.pass(5 * kMillisecond);
     pc.FLUSHKEYS();
     polled = pc.POLLKEY();
   }
@@ -282,13 +282,14 @@ TEST_F(Resume, AClosedWindowEndsItsRecordingWithTheMomentItClosed) {
   const fs::path recording = folder / "closed.txt";
   Nanos closedAt = 0;
   {
-    SdlPlatform platform(WindowOptions{8 * 3600 * kSecond, recording, {}});
+    ManualWindowClock clock;
+    SdlPlatform platform(WindowOptions{8 * 3600 * kSecond, recording, {}}, clock);
     Pc pc(platform, PcSettings{platform.startOfDay(), folder / "closed"});
     pc.WAITTICKS(3);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.pass(5 * kMillisecond);
     closedAt = pc.now();
     EXPECT_THROW(pc.POLLKEY(), RunEnded);
   }

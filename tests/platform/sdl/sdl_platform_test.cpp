@@ -3,14 +3,12 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,17 +18,15 @@
 #include "host/errors.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
+#include "manual_window_clock.h"
 
 namespace quib {
 namespace {
 
 constexpr Nanos ms = kMillisecond;
 constexpr Nanos kNineThirty = (9 * 3600 + 30 * 60) * kSecond + 250 * ms;
-
-Nanos wallNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The time of day on the window's clock as the tests begin.
+constexpr Nanos kTeaTime = (16 * 3600 + 5 * 60 + 7) * kSecond + 430 * ms;
 
 SDL_Event keyDown(SDL_Scancode place, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   SDL_Event event{};
@@ -57,13 +53,13 @@ class SdlWindow : public ::testing::Test {
   }
 
   void open(WindowOptions options = WindowOptions{kNineThirty, {}, {}}) {
-    platform = std::make_unique<SdlPlatform>(std::move(options));
+    platform = std::make_unique<SdlPlatform>(std::move(options), clock);
     pc = std::make_unique<Pc>(*platform, PcSettings{platform->startOfDay(), std::filesystem::temp_directory_path()});
   }
 
   // Lets the window take the events pushed so far, without emulated time passing.
   void takeEvents() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.pass(5 * ms);
     platform->sync(*pc);
   }
 
@@ -81,6 +77,7 @@ class SdlWindow : public ::testing::Test {
     return pc->POLLKEY();
   }
 
+  ManualWindowClock clock{kTeaTime};
   std::unique_ptr<SdlPlatform> platform;
   std::unique_ptr<Pc> pc;
 };
@@ -108,15 +105,9 @@ TEST_F(SdlWindow, TheStartOfDayIsTheClockAskedForOrTheWallClock) {
   open();
   EXPECT_EQ(platform->startOfDay(), kNineThirty);
   platform.reset();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const Nanos wall = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond;
+  clock.pass(kSecond);
   open(WindowOptions{});
-  const Nanos start = platform->startOfDay();
-  EXPECT_EQ(start % (10 * ms), 0);
-  const Nanos apart = (start - wall + kDay + kDay / 2) % kDay - kDay / 2;
-  EXPECT_LE(std::abs(apart), 2 * kSecond);
+  EXPECT_EQ(platform->startOfDay(), kTeaTime + kSecond);
 }
 
 struct EventCase {
@@ -160,7 +151,7 @@ TEST_F(SdlWindow, TheGameReadsTheKeysThroughItsOwnCalls) {
   push(keyDown(SDL_SCANCODE_Q, SDLK_q));
   push(keyDown(SDL_SCANCODE_DOWN, SDLK_DOWN));
   push(keyDown(SDL_SCANCODE_G, SDLK_g));
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  clock.pass(5 * ms);
   EXPECT_EQ(pc->POLLKEY(), "q");
   EXPECT_EQ(pc->POLLKEY(), std::string({'\0', char(80)}));
   const KeyPress g = pc->WAITKEY();
@@ -185,7 +176,7 @@ TEST_F(SdlWindow, ClosingTheWindowEndsTheRunCleanly) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   push(quit);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  clock.pass(5 * ms);
   try {
     for (int n = 0; n < 100; ++n) frame(n);
     FAIL() << "the run went on";
@@ -197,48 +188,45 @@ TEST_F(SdlWindow, ClosingTheWindowEndsTheRunCleanly) {
 
 TEST_F(SdlWindow, ClosingTheWindowEndsAKeyWait) {
   open();
-  std::thread closer([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-  });
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  clock.at(clock.now() + 50 * ms, quit);
   try {
     pc->WAITKEY();
     ADD_FAILURE() << "a key arrived";
   } catch (const RunEnded& end) {
     EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(pc->now(), 50 * ms);
   }
-  closer.join();
 }
 
-// The wall clock is tied to emulated time at the first call of the game, so
-// that a wall time taken before it bounds every later wait from below, however
-// busy the machine running the test.
+// The window's clock is tied to emulated time as the window opens: a wait
+// takes its emulated time on it, neither less nor more.
 TEST_F(SdlWindow, AWaitTakesItsEmulatedTimeOnTheWallClock) {
-  const Nanos start = wallNow();
+  const Nanos start = clock.now();
   open();
   EXPECT_EQ(pc->POLLKEY(), "");
   pc->FRAMEDELAY(16000);  // 100 ms of the delay loop
-  EXPECT_GE(wallNow() - start, 100 * ms);
+  EXPECT_EQ(clock.now() - start, 100 * ms);
   EXPECT_EQ(pc->now(), 100 * ms);
 }
 
 TEST_F(SdlWindow, ShortFramesAddUpToTheirEmulatedTime) {
-  const Nanos start = wallNow();
+  const Nanos start = clock.now();
   open();
   for (int n = 0; n < 100; ++n) frame(n);
   EXPECT_EQ(pc->now(), 100 * ms);
-  EXPECT_GE(wallNow() - start, 100 * ms);
+  EXPECT_EQ(clock.now() - start, 100 * ms);
 }
 
 // The game's very first call is the title's two-second wait: the clock of the
 // window starts when it opens, not at that first call.
 TEST_F(SdlWindow, TheFirstWaitAfterTheWindowOpensLastsItsTime) {
-  const Nanos start = wallNow();
+  const Nanos start = clock.now();
   open();
+  clock.pass(30 * ms);  // the game takes its time to begin
   pc->FRAMEDELAY(16000);
-  EXPECT_GE(wallNow() - start, 100 * ms);
+  EXPECT_EQ(clock.now() - start, 100 * ms);
   EXPECT_EQ(pc->now(), 100 * ms);
 }
 
@@ -246,12 +234,12 @@ TEST_F(SdlWindow, DropsTheBacklogAfterAStall) {
   open();
   pc->WAITTICKS(1);
   const Nanos emulated = pc->now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the machine stalls
-  const Nanos start = wallNow();
+  clock.pass(700 * ms);  // the machine stalls
+  const Nanos start = clock.now();
   for (int i = 0; i < 3; ++i) pc->FRAMEDELAY(16000);
   // The first delay finds the window far behind and starts again from now;
   // the two after it are paced. Racing to catch up would take no time at all.
-  EXPECT_GE(wallNow() - start, 200 * ms);
+  EXPECT_EQ(clock.now() - start, 200 * ms);
   EXPECT_EQ(pc->now(), emulated + 300 * ms);
 }
 
@@ -259,17 +247,11 @@ TEST_F(SdlWindow, WhileWaitingForAKeyEmulatedTimeFollowsTheWallClock) {
   open();
   pc->WAITTICKS(1);
   const Nanos before = pc->now();
-  std::thread typist([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    SDL_Event key = keyDown(SDL_SCANCODE_N, SDLK_n);
-    SDL_PushEvent(&key);
-  });
+  clock.at(clock.now() + 150 * ms, keyDown(SDL_SCANCODE_N, SDLK_n));
   const KeyPress key = pc->WAITKEY();
-  typist.join();
   EXPECT_EQ(key.code, 'n');
   EXPECT_EQ(key.stamp, pc->now());
-  EXPECT_GE(pc->now() - before, 150 * ms);
-  EXPECT_LT(pc->now() - before, kSecond);
+  EXPECT_EQ(pc->now() - before, 150 * ms);
 }
 
 TEST_F(SdlWindow, WithoutADisplayItSaysSoInOneLine) {
@@ -351,7 +333,7 @@ TEST_F(SdlWindow, ReplaysAScriptsKeysAtTheirTimes) {
   ASSERT_TRUE(parsed.script.has_value());
   const auto file = tempFile("replay-record.txt");
   open(WindowOptions{std::nullopt, file, parsed.script});
-  const Nanos start = wallNow();
+  const Nanos start = clock.now();
   const KeyPress e = pc->WAITKEY();
   EXPECT_EQ(e.code, 'e');
   EXPECT_EQ(e.stamp, 50 * ms);
@@ -359,7 +341,7 @@ TEST_F(SdlWindow, ReplaysAScriptsKeysAtTheirTimes) {
   const KeyPress up = pc->WAITKEY();
   EXPECT_EQ(up.scan, 72);
   EXPECT_EQ(up.stamp, 200 * ms);
-  EXPECT_GE(wallNow() - start, 190 * ms);
+  EXPECT_EQ(clock.now() - start, 200 * ms);
   // Real keys still count during a replay, and the recording holds both.
   push(keyDown(SDL_SCANCODE_Q, SDLK_q));
   takeEvents();
@@ -454,23 +436,17 @@ SDL_Event windowEvent(SDL_WindowEventID what) {
 }
 
 // How far emulated time moves while the game waits for a key that comes
-// 500 ms of wall time after the window lost its activity by `away`, and 100 ms
-// after it was given it back by `back`.
-Nanos keyWaitAcrossAnInactiveSpell(Pc& pc, SDL_WindowEventID away, SDL_WindowEventID back) {
+// 500 ms of the window's time after the window lost its activity by `away`,
+// and 100 ms after it was given it back by `back`.
+Nanos keyWaitAcrossAnInactiveSpell(Pc& pc, ManualWindowClock& clock, SDL_WindowEventID away, SDL_WindowEventID back) {
   const Nanos before = pc.now();
-  std::thread player([away, back] {
-    SDL_Event event = windowEvent(away);
-    SDL_PushEvent(&event);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    event = windowEvent(back);
-    SDL_PushEvent(&event);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    event = keyDown(SDL_SCANCODE_G, SDLK_g);
-    SDL_PushEvent(&event);
-  });
+  const Nanos start = clock.now();
+  clock.at(start, windowEvent(away));
+  clock.at(start + 400 * ms, windowEvent(back));
+  clock.at(start + 500 * ms, keyDown(SDL_SCANCODE_G, SDLK_g));
   const KeyPress key = pc.WAITKEY();
-  player.join();
   EXPECT_EQ(key.code, 'g');
+  EXPECT_EQ(clock.now() - start, 500 * ms);
   return pc.now() - before;
 }
 
@@ -487,23 +463,25 @@ TEST_F(SdlWindow, WhenAskedTheWholePcStandsStillWhileTheWindowIsInactive) {
   open(std::move(options));
   for (const auto& spell : spells) {
     SCOPED_TRACE(spell.what);
-    const Nanos clock = pc->timeOfDay();
-    const Nanos moved = keyWaitAcrossAnInactiveSpell(*pc, spell.away, spell.back);
+    const Nanos timeOfDay = pc->timeOfDay();
+    const Nanos moved = keyWaitAcrossAnInactiveSpell(*pc, clock, spell.away, spell.back);
     // Only the 100 ms after the window came back count, on the PC's clock too.
-    EXPECT_GE(moved, 50 * ms);
-    EXPECT_LT(moved, 300 * ms);
-    EXPECT_EQ(pc->timeOfDay() - clock, moved);
+    EXPECT_EQ(moved, 100 * ms);
+    EXPECT_EQ(pc->timeOfDay() - timeOfDay, moved);
     // The pacing goes on from there: a wait of four ticks takes its time.
-    const Nanos wallBefore = wallNow();
+    const Nanos wallBefore = clock.now();
+    const Nanos emulatedBefore = pc->now();
     pc->WAITTICKS(4);
-    EXPECT_GE(wallNow() - wallBefore, 150 * ms);
+    EXPECT_GE(pc->now() - emulatedBefore, 150 * ms);
+    EXPECT_EQ(clock.now() - wallBefore, pc->now() - emulatedBefore);
   }
 }
 
 TEST_F(SdlWindow, OtherwiseTheGameRunsOnWhileTheWindowIsInactive) {
   open();
-  const Nanos moved = keyWaitAcrossAnInactiveSpell(*pc, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED);
-  EXPECT_GE(moved, 450 * ms);
+  const Nanos moved =
+      keyWaitAcrossAnInactiveSpell(*pc, clock, SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_EQ(moved, 500 * ms);
 }
 
 }  // namespace
