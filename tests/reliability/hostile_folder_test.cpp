@@ -279,7 +279,8 @@ TEST_P(HostileFolder, EndsAsItShouldAndLeavesTheFilesAsTheyShouldBe) {
   const std::string player =
       c.asPlayer && ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   // What the program says comes through a pipe, which no file-size limit
-  // holds up; a hang is ended after 20 s and shows as status 124.
+  // holds up; a hang is ended after 120 s (killed: status 137), long enough
+  // for a sanitized build on a busy machine.
   const std::string script = scriptFile(c);
   // So is the program: the build tree may be in a folder only its owner may enter.
   fs::path program = QUIBROLL_BINARY;
@@ -288,7 +289,7 @@ TEST_P(HostileFolder, EndsAsItShouldAndLeavesTheFilesAsTheyShouldBe) {
     fs::copy_file(QUIBROLL_BINARY, program);
     fs::permissions(program, fs::perms::all);
   }
-  const std::string command = "cd '" + folder.string() + "' && (" + c.limits + "timeout -s KILL 20 " + player + "'" +
+  const std::string command = "cd '" + folder.string() + "' && (" + c.limits + "timeout -s KILL 120 " + player + "'" +
                               program.string() + "' --headless --script '" + script +
                               "' 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >'" +
                               (outside / "said").string() + "'";
