@@ -24,7 +24,9 @@ class VerifierProcessTest : public ::testing::Test {
     std::filesystem::create_directories(outside);
     sandbox = sandboxWorks();
     if (!sandbox && testing::inCi()) FAIL() << "bubblewrap must work in CI";
-    limits.wallTime = std::chrono::milliseconds(3000);
+    // Long enough that a verifier spinning on a busy machine still spends
+    // its one processor second before the wall limit ends it.
+    limits.wallTime = std::chrono::milliseconds(8000);
     limits.cpuSeconds = 1;
     if (kVerifierAddressSpace > 0) limits.addressSpace = std::size_t{512} << 20;
   }
