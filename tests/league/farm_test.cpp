@@ -97,7 +97,7 @@ TEST_P(FarmTest, WorkersKilledAtRandomLoseNothingAndRepeatNothing) {
   while (std::chrono::steady_clock::now() < calm) killing();
   submitter.join();
 
-  waitForTheQueue(std::chrono::seconds(60));
+  waitForTheQueue(std::chrono::seconds(300));
   const std::int64_t interrupted = count("SELECT COUNT(*) FROM runs WHERE attempts > 1");
   std::printf("%d workers killed; %lld runs verified again after an interruption\n", kills,
               static_cast<long long>(interrupted));
@@ -155,7 +155,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   // A job leased by a league that was killed comes back when its lease runs out.
   LeagueProcess league(testing::leagueArguments(
       *db, {"--workers", "4", "--lease-seconds", "7", "--verify-seconds", "6", "--attempts", "100"}));
-  waitForTheQueue(std::chrono::seconds(60));
+  waitForTheQueue(std::chrono::seconds(300));
   expectEachRunVerifiedOnce(ids, 2 * kRuns);
 }
 

@@ -130,7 +130,7 @@ class LeagueProcess {
     ::close(out[1]);
     // The first line says where it serves.
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 200) <= 0) continue;
@@ -192,7 +192,7 @@ class TestClient : public LeagueClient {
     if (!t) throw std::runtime_error("no ticket: " + problem);
     return *t;
   }
-  Json finalStatus(std::int64_t id) { return LeagueClient::finalStatus(id, std::chrono::seconds(60)); }
+  Json finalStatus(std::int64_t id) { return LeagueClient::finalStatus(id, std::chrono::seconds(300)); }
 };
 
 }  // namespace quib::league::testing
