@@ -7,13 +7,7 @@
 #   sound_messages.sh QUIBROLL_BINARY
 set -euo pipefail
 
-quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/sound_test_start.sh" "$1"
 printf 'at 1\nquit\n' >"$work/quit.txt"
 for driver in alsa nowhere; do
   (cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=$driver "$quibroll" --script quit.txt 2>err.txt) ||

@@ -6,13 +6,7 @@
 #   sweep_through_disk.sh QUIBROLL_BINARY
 set -euo pipefail
 
-quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/sound_test_start.sh" "$1"
 
 # The title, the instructions, a six-hole course, a key to begin, a second
 # of play and the hole forfeited: its end plays the sweep.
