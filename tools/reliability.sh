@@ -9,7 +9,7 @@
 # With --report the figures it measured replace the table in
 # docs/reliability.md.
 #
-# CI runs it with the defaults: a minute per fuzz target (the three side by
+# CI runs it with the defaults: a minute per fuzz target (the five side by
 # side) and a soak of a minute. The full soak is
 #   bash tools/reliability.sh --soak-hours 100 --soak-seconds 0
 # (no time limit: it runs until the monkey has played 100 emulated hours).
