@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/command_line.h"
+#include "app/script.h"
 #include "app/solver/course_solver.h"
 #include "host/errors.h"
 
@@ -13,9 +14,11 @@ namespace quib {
 
 namespace {
 
+// The script begins with the header a recording begins with, so that
+// --verify names the build that solved it and the league takes it as written.
 void writeScript(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
+  out << headerLine() << text;
   out.flush();
   if (!out) throw FatalError("quibroll: cannot write the script " + file.string() + ": " + std::strerror(errno));
 }
