@@ -112,6 +112,14 @@ void LeagueApi::guarded(const httplib::Request& request, httplib::Response& resp
 
 void LeagueApi::addRoutes(httplib::Server& server) {
   server.set_payload_max_length(kLargestRecording + 4096);
+  // A body past that is refused by the HTTP library before any route, with
+  // an empty 413; it says why as every other refusal does.
+  server.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+        if (response.status != 413 || !response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        problem(response, 413, recordingTooLarge());
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(std::string(leaguePage()), "text/html; charset=utf-8");
   });

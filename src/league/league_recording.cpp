@@ -33,10 +33,12 @@ CheckedRecording refused(std::string problem) { return CheckedRecording{std::nul
 
 }  // namespace
 
+std::string recordingTooLarge() {
+  return "the recording is larger than " + std::to_string(kLargestRecording) + " bytes";
+}
+
 CheckedRecording checkLeagueRecording(std::string_view text) {
-  if (text.size() > kLargestRecording) {
-    return refused("the recording is larger than " + std::to_string(kLargestRecording) + " bytes");
-  }
+  if (text.size() > kLargestRecording) return refused(recordingTooLarge());
   if (text.find('\0') != std::string_view::npos) return refused("the recording is not text");
 
   const std::size_t firstEnd = std::min(text.find('\n'), text.size());

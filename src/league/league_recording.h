@@ -29,6 +29,8 @@ struct CheckedRecording {
 // The largest recording the league takes. A twelve-hole course played with
 // a key every frame for its whole length stays far below it.
 constexpr std::size_t kLargestRecording = 1 << 20;
+// Why a recording larger than that is refused.
+std::string recordingTooLarge();
 
 // A league recording starts with "# quibroll VERSION" on its first line and
 // holds nothing but comments, blank lines and `clock` (first, exactly once),

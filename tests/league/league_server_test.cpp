@@ -127,7 +127,7 @@ TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
       {replaced("at 20\n", "at 14\n"), 400, "line 5: at 14 is earlier than the script time, 15.000000000 s"},
       {replaced("# quibroll 1.0.0", "# quibroll 0.9.0"), 400, "build 0.9.0 is not accepted here"},
       {replaced("clock " + t.clock, "clock 00:00:00.00"), 400, "the recording does not start at the ticket's clock"},
-      {good + std::string(2 << 20, '#'), 413, ""},
+      {good + std::string(2 << 20, '#'), 413, "the recording is larger than 1048576 bytes"},
   };
   for (const Case& c : cases) {
     const auto a = client.submit(t, c.recording, kKey);
