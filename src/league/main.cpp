@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
 
   Doorbell doorbell;
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(settings.workers));
   for (int i = 0; i < settings.workers; ++i) {
     workers.emplace_back(workUntilStopped,
                          WorkerContext{connections, settings, found.verifiers, scratch, doorbell, stopping});

@@ -103,6 +103,7 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
   const std::string home = "HOME=" + folder.string();
   std::array<const char*, 4> environment{tmp.c_str(), home.c_str(), "PATH=/usr/bin:/bin", nullptr};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
   execve(argv[0], argv.data(), const_cast<char* const*>(environment.data()));

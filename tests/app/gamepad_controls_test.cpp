@@ -160,7 +160,7 @@ TEST(GamepadKeys, EveryPadKeepsItsOwnStick) {
 
 // The browser's pads are read, not heard: each reading against the last.
 TEST(GamepadKeys, APolledPadTypesWhatChangedSinceItsLastReading) {
-  const auto reading = [](std::vector<int> down, float x = 0, float y = 0, float leftTrigger = 0) {
+  const auto reading = [](const std::vector<int>& down, float x = 0, float y = 0, float leftTrigger = 0) {
     PadReading r;
     for (const int index : down) r.buttons[static_cast<std::size_t>(index)] = 1;
     r.buttons[6] = leftTrigger;

@@ -68,6 +68,7 @@ TEST_P(FarmTest, WorkersKilledAtRandomLoseNothingAndRepeatNothing) {
   LeagueProcess league(testing::leagueArguments(*db, {"--workers", "0"}));
   TestClient client(league.port());
   std::vector<std::unique_ptr<LeagueProcess>> workers;
+  workers.reserve(4);
   for (int i = 0; i < 4; ++i) workers.push_back(std::make_unique<LeagueProcess>(workerArguments(), false));
 
   std::set<std::int64_t> ids;

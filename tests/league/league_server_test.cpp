@@ -225,7 +225,8 @@ TEST(LeagueServesThePage, UnderPlayOnlyWhenThereIsOne) {
   const std::filesystem::path site = db.folder() / "site";
   std::filesystem::create_directories(site);
   std::ofstream(site / "index.html") << "<p>the page</p>";
-  std::ofstream(site / "quibroll.wasm") << "\0asm";
+  const std::string wasmMagic("\0asm", 4);  // a WebAssembly module's first bytes
+  std::ofstream(site / "quibroll.wasm", std::ios::binary) << wasmMagic;
   std::ofstream(db.folder() / "secret.txt") << "not for the web";
   {
     const auto league = std::make_unique<LeagueProcess>(testing::leagueArguments(db, {"--web", site.string()}));
@@ -240,6 +241,8 @@ TEST(LeagueServesThePage, UnderPlayOnlyWhenThereIsOne) {
     EXPECT_EQ(bare->get_header_value("Location"), "/play/");
     const auto wasm = http.Get("/play/quibroll.wasm");
     ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->status, 200);
+    EXPECT_EQ(wasm->body, wasmMagic);
     EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm") << "browsers compile it as it streams";
     const auto outside = http.Get("/play/../secret.txt");
     ASSERT_TRUE(outside);

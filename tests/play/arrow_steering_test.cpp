@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "mazes/maze.h"
-#include "play_bench.h"
 #include "play/play_loop.h"
+#include "play_bench.h"
 
 namespace quib {
 namespace {
@@ -61,6 +61,7 @@ const std::vector<KeyPress> kArrows{{0, 72, 0}, {0, 80, 0}, {0, 75, 0}, {0, 77, 
 
 TEST(ArrowSteering, TheArrowsGiveThePathOfTheLettersFrameForFrame) {
   std::vector<Turn> turns;
+  turns.reserve(90);
   for (int i = 0; i < 90; ++i) turns.push_back(Turn{7 + 41 * i, 1 + (i * 7 + i / 4) % 4});
   for (const int maze : {1, 3, 6, 10}) {
     SCOPED_TRACE("maze " + std::to_string(maze));

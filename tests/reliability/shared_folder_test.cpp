@@ -69,6 +69,7 @@ class SharedFolder : public ::testing::Test {
     const std::string script = (work / (initials + ".script")).string();
     std::vector<std::string> words = {QUIBROLL_BINARY, "--headless", "--script", script, "--data-dir", folder.string()};
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

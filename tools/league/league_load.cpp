@@ -61,6 +61,7 @@ void openLoop(double rate, double seconds, int threads, Work work) {
   std::atomic<int> next{0};
   const Clock::time_point start = Clock::now();
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
       for (int i = next++; i < total; i = next++) {

@@ -83,13 +83,12 @@ std::optional<KeyPress> GamepadKeys::stickMoved(Pad& pad) {
   float held = 0;  // how far out the stick is along the way it points
   if (pad.stick == sideways) held = across;
   if (pad.stick == upDown) held = along;
+  const bool pushed = std::fmax(across, along) >= kStickPush;
   Way way = Way::None;
-  if (held >= kStickPush) {
+  if (held >= kStickPush || (!pushed && held >= kStickLetGo)) {
     way = pad.stick;
-  } else if (std::fmax(across, along) >= kStickPush) {
+  } else if (pushed) {
     way = across > along ? sideways : upDown;
-  } else if (held >= kStickLetGo) {
-    way = pad.stick;
   }
   if (way == pad.stick) return std::nullopt;
   pad.stick = way;
