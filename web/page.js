@@ -350,7 +350,10 @@ function mountFiles() {
   // A league course, or a league run watched, starts from the standard
   // files: the folder stays in memory and the player's files are untouched.
   const kept = !QuibRollLeague.freshFolder();
-  if (kept) FS.mount(IDBFS, {}, '/data');
+  if (kept) {
+    QuibRollFolder.share();  // other tabs keep the same folder (folder.js)
+    FS.mount(IDBFS, {}, '/data');
+  }
   // Every file is written beside itself and renamed over the old one, and
   // two are deleted rather than written: those two calls say the files changed.
   for (const name of ['rename', 'unlink']) {

@@ -63,6 +63,7 @@ DataFiles::~DataFiles() {
 }
 
 DataFiles::Lock::~Lock() {
+  if (turns_ != nullptr) turns_->give(folder_);
   if (fd_ >= 0) calls_->close(fd_);
 }
 
@@ -464,6 +465,11 @@ DataFiles::Lock DataFiles::lock(std::string_view name, std::string_view forFile)
     }
     if (whileWaiting_) whileWaiting_();
     calls_.pause();
+  }
+  if (turns_ != nullptr) {
+    turns_->take(directory_.string(), pathOf(forFile).string());
+    held.turns_ = turns_;
+    held.folder_ = directory_.string();
   }
   return held;
 }

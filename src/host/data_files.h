@@ -15,6 +15,7 @@
 
 #include "host/file_calls.h"
 #include "host/file_messages.h"
+#include "host/folder_turns.h"
 
 namespace quib {
 
@@ -55,6 +56,10 @@ class DataFiles {
   // for; it may end the run (a stop signal) by throwing.
   void whileWaiting(std::function<void()> hook) { whileWaiting_ = std::move(hook); }
 
+  // Games that share the folder without seeing its locks: every lock takes
+  // their turn too (none: the locks are enough).
+  void takeTurnsWith(FolderTurns* turns) { turns_ = turns; }
+
   bool FILEEXISTS(std::string_view name) const;
   void OPENFILE(std::string_view name, Mode mode);
   void WRITEITEM(std::string_view text);
@@ -89,10 +94,16 @@ class DataFiles {
 
   // An exclusive lock held from lock() until the Lock goes. The lock file
   // `name` is made when missing and never removed; a failure is told as one
-  // to save `forFile`.
+  // to save `forFile`, the file that the lock guards. With the folder's
+  // turns, the turn is taken once the lock is held (bringing `forFile` in
+  // anew) and given back before the lock goes.
   class Lock {
    public:
-    Lock(Lock&& other) noexcept : calls_(other.calls_), fd_(std::exchange(other.fd_, -1)) {}
+    Lock(Lock&& other) noexcept
+        : calls_(other.calls_),
+          fd_(std::exchange(other.fd_, -1)),
+          turns_(std::exchange(other.turns_, nullptr)),
+          folder_(std::move(other.folder_)) {}
     Lock& operator=(Lock&&) = delete;
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
@@ -103,6 +114,8 @@ class DataFiles {
     Lock(FileCalls& calls, int fd) : calls_(&calls), fd_(fd) {}
     FileCalls* calls_;
     int fd_;
+    FolderTurns* turns_ = nullptr;  // the turn held with the lock, if any
+    std::string folder_;
   };
   [[nodiscard]] Lock lock(std::string_view name, std::string_view forFile);
 
@@ -129,6 +142,7 @@ class DataFiles {
   std::filesystem::path directory_;
   FileCalls& calls_;
   std::function<void()> whileWaiting_;
+  FolderTurns* turns_ = nullptr;
   std::string name_;  // the open file's name, empty while none is open
   Mode mode_ = Mode::Input;
   std::string input_;                   // the input file, read at open as far as kLargestFile

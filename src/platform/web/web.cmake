@@ -18,7 +18,7 @@ if(QUIBROLL_WEB_PAGE)
   file(MAKE_DIRECTORY ${QUIBROLL_LAYER_ROOT}/quibroll_web/platform)
   quibroll_layer(quibroll_web platform/web LINKS quibroll_app SOURCES
     src/platform/web/web_platform.cpp src/platform/web/web_page.cpp
-    src/platform/web/web_gamepads.cpp)
+    src/platform/web/web_gamepads.cpp src/platform/web/web_folder_turns.cpp)
 
   add_executable(quibroll_page src/platform/web/web_main.cpp)
   target_link_libraries(quibroll_page PRIVATE quibroll_web)
@@ -34,7 +34,7 @@ if(QUIBROLL_WEB_PAGE)
     OUTPUT_NAME quibroll SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUIBROLL_WEB_SITE})
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css league.js page.js)
+  set(QUIBROLL_PAGE_FILES index.html page.css league.js folder.js page.js)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file}
