@@ -12,6 +12,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,44 @@ TEST_F(WatchedDataFilesTest, ALockHeldByAnotherGameIsWaitedForAndTheWaitCanBeEnd
   EXPECT_EQ(callsSeen().back(), "close QUIBROLL.LCK");
   EXPECT_GT(calls.calls.size(), before);
   ::close(other);
+}
+
+// Games that cannot see the folder's locks (the browser's tabs) take their
+// turn once the lock is held, bringing in the file it guards, and give it
+// back before the lock goes; a lock that fails takes no turn.
+TEST_F(WatchedDataFilesTest, ALockTakesTheFoldersTurnWhileItIsHeld) {
+  struct Turns final : FolderTurns {
+    explicit Turns(testing::WatchedFileCalls& calls) : calls(calls) {}
+    void take(const std::string& folder, const std::string& reread) override {
+      calls.calls.push_back({"take", folder + " " + reread});
+    }
+    void give(const std::string& folder) override { calls.calls.push_back({"give", folder}); }
+    testing::WatchedFileCalls& calls;
+  } turns(calls);
+  watched.takeTurnsWith(&turns);
+  {
+    DataFiles::Lock held = watched.lock("QUIBROLL.LCK", "QUIBROLL.DAT");
+    const DataFiles::Lock moved = std::move(held);  // given back once, by the Lock that has it
+    watched.OPENFILE("QUIBROLL.DAT", Mode::Output);
+    watched.WRITELINE("ABC");
+    watched.CLOSEFILE();
+  }
+  std::vector<std::string> seen;
+  for (const std::string& call : callsSeen()) {
+    if (!call.starts_with("fstat") && !call.starts_with("write") && !call.starts_with("fsync")) seen.push_back(call);
+  }
+  const std::string folder = dir.string();
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{
+                "open QUIBROLL.LCK", "flock QUIBROLL.LCK", "take " + folder + " " + (dir / "QUIBROLL.DAT").string(),
+                "open .QUIBROLL.DAT.*.tmp", "close .QUIBROLL.DAT.*.tmp", "rename .QUIBROLL.DAT.*.tmp>QUIBROLL.DAT",
+                "open .", "close .", "give " + folder, "close QUIBROLL.LCK"}));
+
+  calls.calls.clear();
+  fs::remove_all(dir);
+  EXPECT_THROW((void)watched.lock("QUIBROLL.LCK", "QUIBROLL.DAT"), FatalError);
+  EXPECT_EQ(callsSeen(), std::vector<std::string>{"open QUIBROLL.LCK"});
+  fs::create_directory(dir);
 }
 
 TEST_F(DataFilesTest, ALinkOrAPipeAtTheLockFileIsToldAndNotFollowed) {

@@ -248,5 +248,46 @@ TEST(BestScoresStep, TheCourseGoesIntoTheTableAsTheFileHoldsItAtTheCourseEnd) {
   }
 }
 
+// Each browser tab plays on its own copy of the folder: what another tab
+// saved while this one played comes in only with the folder's turn, and the
+// course goes into that table, so that both scores stay.
+TEST(BestScoresStep, ATabsCourseGoesIntoTheTableAnotherTabSavedMeanwhile) {
+  struct OtherTab final : FolderTurns {
+    void take(const std::string&, const std::string& reread) override {
+      testing::writeBytes(reread, saved);
+      ++turns;
+    }
+    void give(const std::string&) override { --turns; }
+    std::string saved;
+    int turns = 0;
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> atStart;  // this tab's copy when its game began
+    std::string saved;                   // the other tab's table
+    std::string after;
+  };
+  for (const Case& c : {
+           Case{"both tabs began without a table", std::nullopt,
+                record("OTH", "0:30:00", 6) + kEmpty + kEmpty + kEmpty + kEmpty,
+                record("NEW", "0:20:00", 6) + record("OTH", "0:30:00", 6) + kEmpty + kEmpty + kEmpty},
+           Case{"both began with one score", record("OLD", "0:40:00", 6) + kEmpty + kEmpty + kEmpty + kEmpty,
+                record("OTH", "0:10:00", 6) + record("OLD", "0:40:00", 6) + kEmpty + kEmpty + kEmpty,
+                record("OTH", "0:10:00", 6) + record("NEW", "0:20:00", 6) + record("OLD", "0:40:00", 6) + kEmpty +
+                    kEmpty},
+       }) {
+    SCOPED_TRACE(c.what);
+    CourseEnd course;
+    OtherTab other;
+    other.saved = c.saved;
+    course.machine.pc.files().takeTurnsWith(&other);
+    if (c.atStart) course.plant(*c.atStart);
+    course.finish("0:20:00", 6);
+    EXPECT_EQ(course.file(), c.after);
+    course.expectTableShows(c.after);
+    EXPECT_EQ(other.turns, 0) << "the turn is given back";
+  }
+}
+
 }  // namespace
 }  // namespace quib

@@ -19,6 +19,11 @@
 //   files         a speed change and a deletion survive a reload; a fresh
 //                 profile has neither; a damaged file's message is shown
 //   stand_still   asked to, the game stands still while the page is hidden
+//   two_tabs      two tabs of one profile, both opened before either plays,
+//                 finish qualifying courses at the same moment: a third tab
+//                 shows both scores, as the native runner leaves them after
+//                 the two courses in one folder; a setting another tab changed
+//                 meanwhile is not undone by their saves
 //   league        the page served by a real league plays a league course
 //                 (ticket, proof of work, the standard files, the run sent at
 //                 its end), the run is verified and on the board, and the
@@ -591,6 +596,87 @@ async function standStill(browser, address) {
   await context.close();
 }
 
+// The benchmarks' course (every hole runs out its eight minutes) with the
+// initials asked for, as a script for the native runner and as keys.
+function courseWithInitials(initials) {
+  let letter = 0;
+  const script = fs.readFileSync(courseScript, 'utf8').replace(/^key [ABC]\b/gm, () => 'key ' + initials[letter++]);
+  const file = path.join(work, `course-${initials}.script`);
+  fs.writeFileSync(file, script);
+  const keys = [];
+  let at = 0;
+  for (const line of script.split('\n')) {
+    const [command, argument] = line.replace(/#.*/, '').trim().split(/\s+/);
+    if (command === 'at') at = Number(argument);
+    if (command === 'key') keys.push([at, argument === 'Space' ? ' ' : argument.toLowerCase()]);
+  }
+  return { file, keys };
+}
+
+async function twoTabs(browser, address) {
+  const courses = ['ABC', 'XYZ'].map(courseWithInitials);
+  // The native tables after the two courses one after the other, in either order.
+  const nativeTables = [[0, 1], [1, 0]].map((order) => {
+    const folder = freshFolder(`native-${order.join('')}`);
+    for (const i of order) execFileSync(quibrollBinary, ['--headless', '--script', courses[i].file, '--data-dir', folder]);
+    return fs.readFileSync(path.join(folder, 'QUIBROLL.DAT'), 'latin1');
+  });
+  const context = await browser.newContext();
+  const tabs = [];
+  for (let i = 0; i < 3; i++) tabs.push(await openPage(context, address, `?step&clock=08:00:02`));
+  const [first, second, third] = tabs;
+  const saved = (page) => page.waitForFunction(() => window.quibroll.filesKept === window.quibroll.fileChanges);
+
+  // The first two tabs start their games (which write the default speed);
+  // then the third changes the speed and turns snow suppression on (as in
+  // the files scenario, in hole 1).
+  for (const page of [first, second]) {
+    await stepTo(page, courses[0].keys[0][0]);
+    await saved(page);
+  }
+  for (const [at, key] of [[1200, 'g'], [2424, '1'], [3624, ' '], [3626, 'o'], [3626.5, '1'], [3627, '3'],
+                           [3627.5, '5'], [3628, '3'], [3629, 'o'], [3629.5, '2'], [3630, 'y']]) {
+    await stepTo(third, at);
+    await third.keyboard.press(key);
+  }
+  await stepTo(third, 3630.5);
+  await saved(third);
+  const speed = await third.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
+  check(speed !== null && speed.trim() !== '2280', `the third tab changed the speed (${JSON.stringify(speed)})`);
+
+  // The two courses, side by side, up to the last initial; then the last
+  // letters at once, and both games bring their course into the table together.
+  const play = async (page, keys) => {
+    for (const [at, key] of keys) {
+      await stepTo(page, at);
+      await page.keyboard.press(key);
+    }
+  };
+  const lastLetter = courses[0].keys.findIndex(([, key]) => key === 'c');
+  await Promise.all([first, second].map((page, i) => play(page, courses[i].keys.slice(0, lastLetter))));
+  const [letterAt] = courses[0].keys[lastLetter];
+  await Promise.all([first, second].map((page) => stepTo(page, letterAt)));
+  await Promise.all([first.keyboard.press('c'), second.keyboard.press('z')]);
+  await Promise.all([first, second].map((page, i) => play(page, courses[i].keys.slice(lastLetter + 1))));
+  for (const page of [first, second]) {
+    await page.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
+    await saved(page);
+  }
+  await third.close();
+
+  const fourth = await openPage(context, address, '?step');
+  const table = await fourth.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+  const lines = (text) => JSON.stringify(text?.split('\r\n').slice(0, 2));
+  check(nativeTables[0].includes('ABC,0:48:00') && nativeTables[0].includes('XYZ,0:48:00'),
+        `the native runner keeps both scores (${lines(nativeTables[0])})`);
+  check(nativeTables.includes(table), `a new tab shows both tabs' scores as the native runner does (${lines(table)})`);
+  check(await fourth.evaluate(() => window.quibroll.readFile('QUIBFLKR.DAT')) !== null,
+        "the third tab's snow suppression outlives the others' saves");
+  const speedAfter = await fourth.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
+  check(speedAfter === speed, `the third tab's speed outlives the others' saves (${JSON.stringify(speedAfter)})`);
+  await context.close();
+}
+
 // A league of its own on 127.0.0.1, serving the page under /play/.
 async function startLeague() {
   const port = await freePort();
@@ -711,7 +797,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, files, stand_still: standStill }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, files, stand_still: standStill, two_tabs: twoTabs }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
