@@ -20,10 +20,12 @@
 //                 profile has neither; a damaged file's message is shown
 //   stand_still   asked to, the game stands still while the page is hidden
 //   two_tabs      two tabs of one profile, both opened before either plays,
-//                 finish qualifying courses at the same moment: a third tab
+//                 finish qualifying courses at the same moment: both wait
+//                 while another tab holds the folder's turn, then a new tab
 //                 shows both scores, as the native runner leaves them after
 //                 the two courses in one folder; a setting another tab changed
-//                 meanwhile is not undone by their saves
+//                 meanwhile is not undone by their saves; a browser without
+//                 Web Locks still plays and keeps its score
 //   league        the page served by a real league plays a league course
 //                 (ticket, proof of work, the standard files, the run sent at
 //                 its end), the run is verified and on the board, and the
@@ -656,7 +658,22 @@ async function twoTabs(browser, address) {
   await Promise.all([first, second].map((page, i) => play(page, courses[i].keys.slice(0, lastLetter))));
   const [letterAt] = courses[0].keys[lastLetter];
   await Promise.all([first, second].map((page) => stepTo(page, letterAt)));
+  // The third tab holds the folder's turn meanwhile: both games wait for it
+  // with their scores, and nothing is written until it is given back.
+  await third.evaluate(() => new Promise((held) => navigator.locks.request('quibroll /data', () => {
+    held();
+    return new Promise((letGo) => { window.letGo = letGo; });
+  })));
   await Promise.all([first.keyboard.press('c'), second.keyboard.press('z')]);
+  await third.waitForFunction(async () => (await navigator.locks.query()).pending
+    .filter((lock) => lock.name === 'quibroll /data').length === 2, null, { polling: 50, timeout: 20000 });
+  const tableKept = () => third.evaluate(() => new Promise((resolve, reject) => IDBFS.getDB('/data', (error, db) => {
+    if (error) return reject(error);
+    const read = db.transaction([IDBFS.DB_STORE_NAME]).objectStore(IDBFS.DB_STORE_NAME).get('/data/QUIBROLL.DAT');
+    read.onsuccess = () => resolve(read.result !== undefined);
+  })));
+  check(!(await tableKept()), 'both games wait for the turn another tab holds, and no table is kept meanwhile');
+  await third.evaluate(() => window.letGo());
   await Promise.all([first, second].map((page, i) => play(page, courses[i].keys.slice(lastLetter + 1))));
   for (const page of [first, second]) {
     await page.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
@@ -675,6 +692,22 @@ async function twoTabs(browser, address) {
   const speedAfter = await fourth.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
   check(speedAfter === speed, `the third tab's speed outlives the others' saves (${JSON.stringify(speedAfter)})`);
   await context.close();
+
+  // A browser without Web Locks plays and keeps its score as before.
+  const alone = freshFolder('native-alone');
+  execFileSync(quibrollBinary, ['--headless', '--script', courses[0].file, '--data-dir', alone]);
+  const old = await browser.newContext();
+  await old.addInitScript(() => { delete Navigator.prototype.locks; });
+  const oldTab = await openPage(old, address, '?step&clock=08:00:02');
+  check(await oldTab.evaluate(() => navigator.locks === undefined), 'the old browser has no Web Locks');
+  await play(oldTab, courses[0].keys);
+  await oldTab.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
+  await saved(oldTab);
+  const reopened = await openPage(old, address, '?step');
+  const oldTable = await reopened.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+  check(oldTable === fs.readFileSync(path.join(alone, 'QUIBROLL.DAT'), 'latin1'),
+        `without Web Locks the course's score is kept (${lines(oldTable)})`);
+  await old.close();
 }
 
 // A league of its own on 127.0.0.1, serving the page under /play/.
