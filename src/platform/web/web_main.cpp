@@ -37,10 +37,10 @@ int play(const CommandLine& options) {
   }
   const Nanos startOfDay = chosenStartOfDay(options, script).value_or(page::timeOfDay());
   WebPlatform platform(PageOptions{startOfDay, options.record, std::move(script)});
-  Pc pc(platform, PcSettings{startOfDay, options.dataDirectory.value_or(".")});
   // Other tabs keep the same folder: the best-scores table is brought up to
   // date in turns, each tab reading the table that the last one saved.
   WebFolderTurns turns;
+  Pc pc(platform, PcSettings{startOfDay, options.dataDirectory.value_or(".")});
   pc.files().takeTurnsWith(&turns);
   runQuibRoll(pc);
   return 0;
