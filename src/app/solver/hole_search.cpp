@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -111,6 +112,18 @@ class FieldCache {
   std::map<std::uint64_t, std::shared_ptr<const DistanceField>> fields_;
 };
 
+// The hole clock's reading in whole seconds from the hole's start: what the
+// game counts when the ball drops in, and never less than that later.
+int clockSecondsOf(const GameState& s) {
+  const auto seconds = [](const std::string& time) {
+    if (time.size() < 8) return 0;
+    const auto two = [&](std::size_t at) { return (time[at] - '0') * 10 + (time[at + 1] - '0'); };
+    return two(0) * 3600 + two(3) * 60 + two(6);
+  };
+  constexpr int kDay = 24 * 3600;
+  return ((seconds(s.lastClockReading) - seconds(s.holeStartTime)) % kDay + kDay) % kDay;
+}
+
 // A key press of a kept line, linked to the press before it.
 struct PathStep {
   int before = -1;
@@ -128,6 +141,7 @@ struct Branch {
   bool alive = false;
   bool won = false;
   int frames = 0;  // frames of the hole played, when won
+  int clockSeconds = 0;
   Nanos now = 0;
   std::int64_t score = 0;
   std::uint64_t identity = 0;
@@ -162,16 +176,20 @@ class BeamSearch {
     deadline_ = after(limits_.seconds);
     lastChance_ = after(limits_.seconds * kMoreTimeUnwon);
     if (firstFlow_ == Flow::HoleEnd && root_.state.forfeitFlag == 0) {
-      best_ = HolePlan{true, 1, root_.pc.now - startTime_, {}};
+      best_ = HolePlan{true, 1, root_.pc.now - startTime_, clockSecondsOf(root_.state), {}};
       return best_;
     }
     if (firstFlow_ != Flow::Play) return best_;
-    unsteered();
+    best_ = replayed({});
     for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
+      const HolePlan before = best_;
       for (const BeamKind& kind : limits_.beams) {
         if (timeIsUp()) break;
-        beam(width, std::max(1, kind.choiceSpacing), kind.pushersOfABall);
+        beam(width, kind, root_, 1, -1);
       }
+      // A line a width found is refined at that width; a line refined
+      // before is left to the wider beams.
+      if (limits_.refineSpacing > 0 && beats(best_, before)) refine(width);
       if (report_) {
         report_(SearchProgress{width, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
       }
@@ -179,20 +197,61 @@ class BeamSearch {
     return best_;
   }
 
+  // Searches again along `line`, at every width up to the widest.
+  HolePlan refineLine(const HolePlan& line) {
+    if (firstFlow_ != Flow::Play) return run();
+    deadline_ = lastChance_ = Clock::time_point::max();
+    best_ = replayed(line.keys);
+    if (!best_.won) return best_;
+    for (int width = 16; width <= limits_.widestBeam; width *= 2) refine(width);
+    return best_;
+  }
+
  private:
-  // The line without a key: some holes are won by the ball alone, which the
-  // beam may not keep.
-  void unsteered() {
+  // A line played from the first frame with its keys, as the course will
+  // play it. The line without a key comes first in every search: some holes
+  // are won by the ball alone, which the beam may not keep.
+  HolePlan replayed(const std::vector<PlayKey>& keys) {
     Game& game = searchers_[0].game;
     restoreSnapshot(game, root_);
     Flow flow = Flow::Play;
     int frames = 1;
+    std::size_t next = 0;
     while (flow == Flow::Play) {
+      while (next < keys.size() && keys[next].frame == frames) pressKey(game.pc, keys[next++].key);
       flow = playFrame(game);
       ++frames;
     }
-    if (flow == Flow::HoleEnd && game.state.forfeitFlag == 0) {
-      best_ = HolePlan{true, frames, game.pc.now() - startTime_, {}};
+    if (flow != Flow::HoleEnd || game.state.forfeitFlag != 0) return HolePlan{};
+    return HolePlan{true, frames, game.pc.now() - startTime_, clockSecondsOf(game.state), keys};
+  }
+
+  // The best line searched again from points `refineSpacing` frames apart
+  // along it, the latest first: from each, a beam of the kinds in turn plays
+  // on with its keys, and only lines that can still beat the best are kept.
+  // A better line found shares the frames before its point with the old one,
+  // so the earlier points lie on it too.
+  void refine(int width) {
+    const int spacing = limits_.refineSpacing;
+    std::size_t turn = 0;
+    for (int point = (best_.frames - 2) / spacing * spacing + 1; point >= 1 && !timeIsUp(); point -= spacing) {
+      endRunIfStopped();
+      if (point >= best_.frames) continue;
+      Game& game = searchers_[0].game;
+      restoreSnapshot(game, root_);
+      steps_.clear();
+      int path = -1;
+      std::size_t next = 0;
+      for (int frame = 1; frame < point; ++frame) {
+        while (next < best_.keys.size() && best_.keys[next].frame == frame) {
+          pressKey(game.pc, best_.keys[next].key);
+          steps_.push_back(PathStep{path, best_.keys[next++]});
+          path = static_cast<int>(steps_.size()) - 1;
+        }
+        if (playFrame(game) != Flow::Play) throw std::logic_error("the best line ended before its last frame");
+      }
+      takeSnapshot(game, pointState_);
+      beam(width, limits_.beams[turn++ % limits_.beams.size()], pointState_, point, path);
     }
   }
 
@@ -246,17 +305,30 @@ class BeamSearch {
     return keys;
   }
 
-  void beam(int width, int k, int pushersOfABall) {
-    std::vector<GameSnapshot> kept(static_cast<std::size_t>(width)), next(static_cast<std::size_t>(width));
-    kept[0] = root_;
-    std::vector<Line> lines{Line{}};
+  // Whether a line not ended yet, whose hole clock shows `clockSeconds` after
+  // `length` of play, can still end better than the best.
+  bool canBeatBest(int clockSeconds, Nanos length) const {
+    return beats(HolePlan{true, 0, length, clockSeconds, {}}, best_);
+  }
+
+  // One beam from `from`, a state on the line of key press `path` after
+  // `played` frames (the root: one frame, no key).
+  void beam(int width, const BeamKind& kind, const GameSnapshot& from, int played, int path) {
+    const int k = std::max(1, kind.choiceSpacing);
+    if (kept_.size() < static_cast<std::size_t>(width)) {
+      kept_.resize(static_cast<std::size_t>(width));
+      next_.resize(static_cast<std::size_t>(width));
+    }
+    std::vector<GameSnapshot>& kept = kept_;
+    std::vector<GameSnapshot>& next = next_;
+    kept[0] = from;
+    std::vector<Line> lines{Line{path}};
     std::vector<Branch> branches;
-    steps_.clear();
-    // The frames played before a choice: the first frame, then k a choice.
-    for (int played = 1; !lines.empty(); played += k) {
+    if (path < 0) steps_.clear();
+    // The frames played before a choice: k more each time.
+    for (; !lines.empty(); played += k) {
       endRunIfStopped();
       if (timeIsUp()) return;
-      if (best_.won && played >= best_.frames) return;
       branches.assign(lines.size() * 4, Branch{});
       crew_.run(branches.size(), [&](int member, std::size_t item) {
         Branch& b = branches[item];
@@ -274,6 +346,7 @@ class BeamSearch {
         Game& game = searchers_[static_cast<std::size_t>(member)].game;
         const auto [flow, frames] = playChoice(game, from, b.key, k);
         b.now = game.pc.now();
+        b.clockSeconds = clockSecondsOf(game.state);
         if (flow == Flow::HoleEnd && game.state.forfeitFlag == 0) {
           b.won = true;
           b.frames = played + frames;
@@ -288,20 +361,19 @@ class BeamSearch {
 
       for (const Branch& b : branches) {
         if (!b.won) continue;
-        const Nanos length = b.now - startTime_;
-        if (best_.won && length >= best_.length) continue;
-        best_.won = true;
-        best_.frames = b.frames;
-        best_.length = length;
-        best_.keys = keysOf(lines[static_cast<std::size_t>(b.parent)].path);
-        if (b.key != 0) best_.keys.push_back(PlayKey{played, b.key});
+        HolePlan win{true, b.frames, b.now - startTime_, b.clockSeconds, {}};
+        if (!beats(win, best_)) continue;
+        win.keys = keysOf(lines[static_cast<std::size_t>(b.parent)].path);
+        if (b.key != 0) win.keys.push_back(PlayKey{played, b.key});
+        best_ = std::move(win);
       }
-      if (best_.won && played + k >= best_.frames) return;
 
-      // The nearest lines, each state of ball, pusher and animations once.
+      // The nearest lines that can still beat the best, each state of ball,
+      // pusher and animations once.
       std::vector<int> order;
       for (std::size_t i = 0; i < branches.size(); ++i) {
-        if (branches[i].alive) order.push_back(static_cast<int>(i));
+        const Branch& b = branches[i];
+        if (b.alive && canBeatBest(b.clockSeconds, b.now - startTime_)) order.push_back(static_cast<int>(i));
       }
       std::sort(order.begin(), order.end(), [&](int a, int b) {
         const Branch& x = branches[static_cast<std::size_t>(a)];
@@ -318,7 +390,7 @@ class BeamSearch {
         if (static_cast<int>(chosen.size()) >= width) break;
         const Branch& b = branches[static_cast<std::size_t>(i)];
         int& pushers = pushersOfBall[b.ball];
-        if ((pushersOfABall > 0 && pushers >= pushersOfABall) || !seen.insert(b.identity).second) continue;
+        if ((kind.pushersOfABall > 0 && pushers >= kind.pushersOfABall) || !seen.insert(b.identity).second) continue;
         ++pushers;
         chosen.push_back(i);
       }
@@ -350,6 +422,8 @@ class BeamSearch {
   FieldCache cache_;
   std::shared_ptr<const DistanceField> staticField_;
   GameSnapshot root_;
+  GameSnapshot pointState_;
+  std::vector<GameSnapshot> kept_, next_;
   Flow firstFlow_ = Flow::Play;
   Nanos startTime_ = 0;
   Clock::time_point deadline_, lastChance_;
@@ -359,9 +433,20 @@ class BeamSearch {
 
 }  // namespace
 
+bool beats(const HolePlan& a, const HolePlan& b) {
+  if (!a.won) return false;
+  if (!b.won) return true;
+  return a.clockSeconds < b.clockSeconds || (a.clockSeconds == b.clockSeconds && a.length < b.length);
+}
+
 HolePlan searchHole(const GameSnapshot& start, const SearchLimits& limits, const SearchReport& report) {
   BeamSearch search(start, limits, report);
   return search.run();
+}
+
+HolePlan refineHole(const GameSnapshot& start, const HolePlan& line, const SearchLimits& limits) {
+  BeamSearch search(start, limits, {});
+  return search.refineLine(line);
 }
 
 Flow playPlan(Game& game, const HolePlan& plan, const std::function<void(char)>& press) {

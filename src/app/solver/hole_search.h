@@ -22,8 +22,16 @@ struct HolePlan {
   bool won = false;
   int frames = 0;    // the frames played, the one that finds the hole covered included
   Nanos length = 0;  // emulated time from the hole's first frame to its last
+  // What the hole clock last showed, in whole seconds: the time the game
+  // counts. It is read every 16 frames, so lines a few frames apart can count
+  // the same.
+  int clockSeconds = 0;
   std::vector<PlayKey> keys;
 };
+
+// Whether `a` is a win that counts less time than `b` (or as much, in less
+// emulated time): what the search is after.
+bool beats(const HolePlan& a, const HolePlan& b);
 
 // How one beam branches and what it keeps.
 struct BeamKind {
@@ -41,6 +49,9 @@ struct SearchLimits {
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
   // At each width one beam of each of these kinds; holes differ in which wins.
   std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}};
+  // After a width whose beams found a better line, that line is searched
+  // again from points this many frames apart along it (0: not at all).
+  int refineSpacing = 128;
 };
 
 // What the search has got to, reported after every beam.
@@ -59,6 +70,14 @@ using SearchReport = std::function<void(const SearchProgress&)>;
 // pusher is nearest the ball) are kept. The beam is widened while time is
 // left; the fastest win found is returned.
 HolePlan searchHole(const GameSnapshot& start, const SearchLimits& limits, const SearchReport& report = {});
+
+// Searches again from points along `line`, a win of the hole that starts at
+// `start`: from each point, latest first, a beam of each width up to
+// `limits.widestBeam` (one kind of beam a point, in turn) plays on from the
+// line's state there and keeps only lines that can still beat the best. The
+// result is never worse than `line`; its clock and length are measured
+// again by playing it.
+HolePlan refineHole(const GameSnapshot& start, const HolePlan& line, const SearchLimits& limits);
 
 // Plays a hole in `game` from its first frame with the keys of `plan`, each
 // handed to `press` just before its frame, and returns the state that

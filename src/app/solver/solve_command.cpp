@@ -43,7 +43,8 @@ int solveCommand(const CommandLine& options) {
   CourseReport report;
   report.searching = [](int hole, const SearchProgress& p) {
     if (p.best->won) {
-      std::fprintf(stderr, "\rhole %2d: beam %4d, %5.1f s, best %d frames   ", hole, p.beam, p.seconds, p.best->frames);
+      std::fprintf(stderr, "\rhole %2d: beam %4d, %5.1f s, best %d:%02d in %d frames   ", hole, p.beam, p.seconds,
+                   p.best->clockSeconds / 60, p.best->clockSeconds % 60, p.best->frames);
     } else {
       std::fprintf(stderr, "\rhole %2d: beam %4d, %5.1f s, not won yet      ", hole, p.beam, p.seconds);
     }
