@@ -13,9 +13,11 @@
 #include "app/solver/course_solver.h"
 #include "app/solver/demo_course.h"
 #include "flow/quibroll.h"
+#include "host/key_names.h"
 #include "host/pc.h"
 #include "host/platform.h"
 #include "state/game.h"
+#include "state/game_snapshot.h"
 #include "support/test_machine.h"
 #include "widgets/time_strings.h"
 
@@ -141,6 +143,69 @@ TEST(Solver, TheScriptEndsWithTheLastKeyItNeeds) {
   EXPECT_EQ(solved.script.find("quit"), std::string::npos);
   const std::string last = solved.script.substr(solved.script.rfind("key "));
   EXPECT_TRUE(last == "key E\n" || last == "key D\n" || last == "key S\n" || last == "key F\n") << last;
+}
+
+// The first hole of a course from `startOfDay`, at its first frame: the
+// instructions, the six-hole course and the start key each a second apart.
+GameSnapshot firstHoleStart(Game& game, testing::TestPlatform& platform) {
+  platform.press('G', 34, 20 * kSecond);
+  platform.press('1', 0, 21 * kSecond);
+  platform.press(' ', 0, 22 * kSecond);
+  Flow state = Flow::ProgramStart;
+  while (state != Flow::Play) state = runFlowState(game, state);
+  GameSnapshot start;
+  takeSnapshot(game, start);
+  return start;
+}
+
+// A line searched again from points along it is never slower than the line
+// it was given, and its keys, pressed as a course presses them, end the hole
+// at the hole clock and after the emulated time it reports. On maze 6 a beam
+// twice as wide as the one that found the line finds a faster one.
+TEST(Solver, ARefinedLineIsNeverSlowerAndPlaysToTheTimeItReports) {
+  struct Case {
+    int startSecond;
+    int maze;
+    bool fasterFound;
+  };
+  const Case cases[] = {{17, 6, true}, {2, 2, false}, {15, 11, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("maze " + std::to_string(c.maze));
+    testing::TestMachine machine(kNoon + c.startSecond * kSecond);
+    Game game(machine.pc);
+    const GameSnapshot start = firstHoleStart(game, machine.platform);
+    ASSERT_EQ(game.state.mazeNumber, c.maze);
+
+    SearchLimits narrow;
+    narrow.seconds = 600;
+    narrow.jobs = 2;
+    narrow.widestBeam = 16;
+    narrow.refineSpacing = 0;
+    const HolePlan line = searchHole(start, narrow);
+    ASSERT_TRUE(line.won);
+    SearchLimits wider = narrow;
+    wider.widestBeam = 32;
+    wider.refineSpacing = 128;
+    const HolePlan refined = refineHole(start, line, wider);
+    ASSERT_TRUE(refined.won);
+    EXPECT_FALSE(beats(line, refined)) << line.clockSeconds << " s became " << refined.clockSeconds << " s";
+    if (c.fasterFound) {
+      EXPECT_TRUE(beats(refined, line)) << "still " << line.length << " ns";
+    }
+
+    restoreSnapshot(game, start);
+    const Flow after = playPlan(game, refined, [&](char key) {
+      KeyPress press = *keyFromName(std::string(1, key));
+      press.stamp = game.pc.now();
+      game.pc.keyBuffer().push(press);
+    });
+    EXPECT_EQ(after, Flow::HoleEnd);
+    EXPECT_EQ(game.state.forfeitFlag, 0);
+    std::string elapsed;
+    ELAPSED(game.state.holeStartTime, game.state.lastClockReading, elapsed);
+    EXPECT_EQ(std::stoi(elapsed.substr(3, 2)) * 60 + std::stoi(elapsed.substr(6, 2)), refined.clockSeconds) << elapsed;
+    EXPECT_EQ(game.pc.now() - start.pc.now, refined.length);
+  }
 }
 
 std::string committed(const char* name) {
