@@ -10,8 +10,8 @@ namespace quib {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kNames{"--holes", "--course",   "--seconds",
-                                                 "--jobs",  "--initials", "--start-key"};
+constexpr std::array<std::string_view, 7> kNames{"--holes",    "--course",    "--seconds", "--jobs",
+                                                 "--initials", "--start-key", "--beam"};
 
 }  // namespace
 
@@ -45,6 +45,10 @@ std::optional<std::string> takeSolveOption(SolveOptions& options, std::string_vi
     const std::optional<int> jobs = wholeNumber(value, 1, 256);
     if (!jobs) return refuse("a number of threads from 1 to 256");
     options.jobs = *jobs;
+  } else if (name == "--beam") {
+    const std::optional<int> beam = wholeNumber(value, 16, 65536);
+    if (!beam) return refuse("a number of lines of play from 16 to 65536");
+    options.beam = *beam;
   } else if (name == "--initials") {
     std::string initials;
     for (const char c : value) initials += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);

@@ -12,6 +12,7 @@ struct SolveOptions {
   int course = 6;                // --course 6|12
   double seconds = 5;            // --seconds S: search time for each hole
   int jobs = 1;                  // --jobs J: threads
+  int beam = 2048;               // --beam W: the widest beam searched
   std::string initials = "SOL";  // --initials XYZ: entered when the course makes the best scores
   std::optional<char> startKey;  // --start-key E|D|S|F: the first hole's start key
 };

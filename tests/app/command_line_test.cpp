@@ -214,9 +214,11 @@ TEST(CommandLine, ReadsTheSolversOptions) {
   EXPECT_EQ(plain.options->solving.course, 6);
   EXPECT_FALSE(plain.options->solving.holes);
   EXPECT_EQ(plain.options->solving.initials, "SOL");
+  EXPECT_EQ(plain.options->solving.beam, 2048);
 
-  const ParsedCommandLine full = parse({"--solve", "c.script", "--clock", "12:00:13", "--holes", "3", "--course=12",
-                                        "--seconds", "2.5", "--jobs", "8", "--initials", "abc", "--start-key", "s"});
+  const ParsedCommandLine full =
+      parse({"--solve", "c.script", "--clock", "12:00:13", "--holes", "3", "--course=12", "--seconds", "2.5", "--jobs",
+             "8", "--initials", "abc", "--start-key", "s", "--beam", "512"});
   ASSERT_TRUE(full.options) << full.error.value_or("");
   const SolveOptions& solving = full.options->solving;
   EXPECT_EQ(full.options->clock, hms(12, 0, 13));
@@ -226,6 +228,7 @@ TEST(CommandLine, ReadsTheSolversOptions) {
   EXPECT_EQ(solving.jobs, 8);
   EXPECT_EQ(solving.initials, "ABC");
   EXPECT_EQ(solving.startKey, 'S');
+  EXPECT_EQ(solving.beam, 512);
 
   const ParsedCommandLine demo = parse({"--demo"});
   ASSERT_TRUE(demo.options);
@@ -244,6 +247,7 @@ TEST(CommandLine, BadSolverOptionsSayWhatIsWrong) {
       {{"--solve", "a", "--jobs", "many"}, "--jobs takes a number of threads from 1 to 256, not 'many'"},
       {{"--solve", "a", "--initials", "AB1"}, "--initials takes three letters, not 'AB1'"},
       {{"--solve", "a", "--start-key", "Q"}, "--start-key takes E, D, S or F, not 'Q'"},
+      {{"--solve", "a", "--beam", "8"}, "--beam takes a number of lines of play from 16 to 65536, not '8'"},
       {{"--solve", "a", "--jobs", "2", "--jobs", "3"}, "--jobs given twice"},
       {{"--solve", "a", "--headless"}, "--solve runs by itself, without --headless, --script, --record or --demo"},
       {{"--demo", "--script", "a"},
@@ -285,6 +289,7 @@ TEST(CommandLine, TheHelpNamesEveryOptionAndTheVersionItsNumber) {
                              "--jobs J",
                              "--initials XYZ",
                              "--start-key E|D|S|F",
+                             "--beam W",
                              "--demo"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }

@@ -180,12 +180,12 @@ TEST(Solver, ARefinedLineIsNeverSlowerAndPlaysToTheTimeItReports) {
     narrow.seconds = 600;
     narrow.jobs = 2;
     narrow.widestBeam = 16;
-    narrow.refineSpacing = 0;
+    narrow.refinePoints = 0;
     const HolePlan line = searchHole(start, narrow);
     ASSERT_TRUE(line.won);
     SearchLimits wider = narrow;
     wider.widestBeam = 32;
-    wider.refineSpacing = 128;
+    wider.refinePoints = 10;
     const HolePlan refined = refineHole(start, line, wider);
     ASSERT_TRUE(refined.won);
     EXPECT_FALSE(beats(line, refined)) << line.clockSeconds << " s became " << refined.clockSeconds << " s";

@@ -189,7 +189,7 @@ class BeamSearch {
       }
       // A line a width found is refined at that width; a line refined
       // before is left to the wider beams.
-      if (limits_.refineSpacing > 0 && beats(best_, before)) refine(width);
+      if (limits_.refinePoints > 0 && beats(best_, before)) refine(width);
       if (report_) {
         report_(SearchProgress{width, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
       }
@@ -226,13 +226,14 @@ class BeamSearch {
     return HolePlan{true, frames, game.pc.now() - startTime_, clockSecondsOf(game.state), keys};
   }
 
-  // The best line searched again from points `refineSpacing` frames apart
-  // along it, the latest first: from each, a beam of the kinds in turn plays
-  // on with its keys, and only lines that can still beat the best are kept.
-  // A better line found shares the frames before its point with the old one,
-  // so the earlier points lie on it too.
+  // The best line searched again from points evenly along it, the latest
+  // first: from each, a beam of the kinds in turn plays on with its keys,
+  // and only lines that can still beat the best are kept. A better line
+  // found shares the frames before its point with the old one, so the
+  // earlier points lie on it too.
   void refine(int width) {
-    const int spacing = limits_.refineSpacing;
+    const int points = std::max(1, limits_.refinePoints);
+    const int spacing = std::max(1, (best_.frames - 2 + points - 1) / points);
     std::size_t turn = 0;
     for (int point = (best_.frames - 2) / spacing * spacing + 1; point >= 1 && !timeIsUp(); point -= spacing) {
       endRunIfStopped();

@@ -50,8 +50,9 @@ struct SearchLimits {
   // At each width one beam of each of these kinds; holes differ in which wins.
   std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}};
   // After a width whose beams found a better line, that line is searched
-  // again from points this many frames apart along it (0: not at all).
-  int refineSpacing = 128;
+  // again from this many points evenly along it (0: not at all), so that
+  // refining costs about as much as the beams of the width.
+  int refinePoints = 10;
 };
 
 // What the search has got to, reported after every beam.
@@ -72,11 +73,10 @@ using SearchReport = std::function<void(const SearchProgress&)>;
 HolePlan searchHole(const GameSnapshot& start, const SearchLimits& limits, const SearchReport& report = {});
 
 // Searches again from points along `line`, a win of the hole that starts at
-// `start`: from each point, latest first, a beam of each width up to
-// `limits.widestBeam` (one kind of beam a point, in turn) plays on from the
-// line's state there and keeps only lines that can still beat the best. The
-// result is never worse than `line`; its clock and length are measured
-// again by playing it.
+// `start`: at each width up to `limits.widestBeam`, from each point, latest
+// first, a beam (of the kinds in turn) plays on from the line's state there
+// and keeps only lines that can still beat the best. The result is never
+// worse than `line`; its clock and length are measured again by playing it.
 HolePlan refineHole(const GameSnapshot& start, const HolePlan& line, const SearchLimits& limits);
 
 // Plays a hole in `game` from its first frame with the keys of `plan`, each

@@ -39,6 +39,7 @@ int solveCommand(const CommandLine& options) {
   request.firstStartKey = solving.startKey;
   request.limits.seconds = solving.seconds;
   request.limits.jobs = solving.jobs;
+  request.limits.widestBeam = solving.beam;
 
   CourseReport report;
   report.searching = [](int hole, const SearchProgress& p) {
