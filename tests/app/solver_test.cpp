@@ -239,7 +239,7 @@ TEST(Solver, TheCommittedSixHoleCourseMakesTheBestScores) {
 
 // docs/par.md: the best first hole found for every maze, as committed scripts.
 TEST(Solver, TheCommittedParScriptsWinTheirMazeInTheirTime) {
-  const char* const times[] = {"0:17", "0:03", "0:11", "0:35", "0:04", "0:12",
+  const char* const times[] = {"0:17", "0:03", "0:11", "0:34", "0:04", "0:12",
                                "0:05", "0:02", "0:03", "0:04", "0:04", "0:05"};
   for (int maze = 1; maze <= 12; ++maze) {
     char name[32];
