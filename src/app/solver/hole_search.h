@@ -68,8 +68,10 @@ using SearchReport = std::function<void(const SearchProgress&)>;
 // played). A beam search: every few frames each line of play kept branches
 // into no key and the three keys that turn the pusher, and the lines whose
 // ball is nearest the hole along its free paths (and, among those, whose
-// pusher is nearest the ball) are kept. The beam is widened while time is
-// left; the fastest win found is returned.
+// pusher is nearest the ball) are kept, unless they can no longer beat the
+// best win. The beam is widened while time is left, and a better line that a
+// width found is refined at that width (as refineHole does); the fastest win
+// found is returned.
 HolePlan searchHole(const GameSnapshot& start, const SearchLimits& limits, const SearchReport& report = {});
 
 // Searches again from points along `line`, a win of the hole that starts at
