@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/data_file_images.h"
+#include "app/scratch_file_calls.h"
 #include "app/scratch_folder.h"
 #include "app/script_player.h"
 #include "app/sha256.h"
@@ -204,8 +205,9 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
   const std::vector<DataFileImage> files = parsed.script->files;
 
   const ScratchFolder folder("quibroll-verify");
+  ScratchFileCalls scratchCalls;
   VerifyingPlatform platform(withoutWrites(std::move(*parsed.script), v.refused), limits.longestEmulated);
-  Pc pc(platform, PcSettings{v.startClock, folder.path()});
+  Pc pc(platform, PcSettings{v.startClock, folder.path(), &scratchCalls});
   CourseWatch watch(pc);
   std::optional<std::string> failure;
   try {
