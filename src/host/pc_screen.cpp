@@ -48,6 +48,14 @@ std::uint16_t spriteRow(const Sprite& image, int j) {
   return static_cast<std::uint16_t>((word << 8) | (word >> 8));
 }
 
+// The game keeps its sprites on the screen; one that is not loses what
+// falls off it. Out of the way of the sprites that are.
+[[gnu::noinline]] void putSpriteClipped(PlayScreen& screen, int x, int y, const Sprite& image) {
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 8; ++i) screen.setPixel(x + i, y + j, image.pixel(i, j));
+  }
+}
+
 }  // namespace
 
 void Pc::PLAYSCREEN() {
@@ -94,9 +102,7 @@ void Pc::printCells(std::string_view text, int row, int column, int foreground, 
     for (std::size_t i = 0; i < text.size(); ++i) {
       const std::uint16_t unit =
           expandRow(glyphRow(static_cast<std::uint8_t>(text[i]), g), foregroundPixels, backgroundPixels);
-      const int address = line + 2 * (column - 1 + static_cast<int>(i));
-      m_.play.writeByte(address, static_cast<std::uint8_t>(unit >> 8));
-      m_.play.writeByte(address + 1, static_cast<std::uint8_t>(unit & 0xFF));
+      m_.play.writeUnit(line + 2 * (column - 1 + static_cast<int>(i)), unit);
     }
   }
   paceSnow(8 * static_cast<std::int64_t>(text.size()), static_cast<std::int16_t>(snow));
@@ -150,14 +156,20 @@ void Pc::CURSORPRINT(std::string_view text) {
 
 void Pc::PUTSPRITE(std::int16_t x, std::int16_t y, const Sprite& image) {
   if (x >= 0 && y >= 0 && x <= PlayScreen::kWidth - 8 && y <= PlayScreen::kHeight - 8) {
-    for (int j = 0; j < 8; ++j) m_.play.setEightPixels(x, y + j, spriteRow(image, j));
+    // The rows take turns between the two banks, a line of a bank lower
+    // each time they come back to it.
+    const int shift = 2 * (x & 3);
+    const int first = PlayScreen::lineAddress(y) + (x >> 2);
+    const int second = PlayScreen::lineAddress(y + 1) + (x >> 2);
+#pragma GCC unroll 4
+    for (int j = 0; j < 8; j += 2) {
+      const int down = j / 2 * PlayScreen::kBytesPerLine;
+      m_.play.setEightPixelsAt(first + down, shift, spriteRow(image, j));
+      m_.play.setEightPixelsAt(second + down, shift, spriteRow(image, j + 1));
+    }
     return;
   }
-  // The game keeps its sprites on the screen; one that is not loses what
-  // falls off it.
-  for (int j = 0; j < 8; ++j) {
-    for (int i = 0; i < 8; ++i) m_.play.setPixel(x + i, y + j, image.pixel(i, j));
-  }
+  putSpriteClipped(m_.play, x, y, image);
 }
 
 void Pc::SAVESCREEN(SaveArea& area, std::int16_t snow) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -36,25 +37,37 @@ class PlayScreen {
   // that is not a multiple of 4 they straddle three bytes, whose pixels
   // outside the eight keep their colours.
   void setEightPixels(int x, int y, std::uint16_t unit) {
-    std::uint8_t* at = &mem_[static_cast<unsigned>(lineAddress(y) + (x >> 2))];
-    const int shift = 2 * (x & 3);
-    if (shift == 0) {
-      at[0] = static_cast<std::uint8_t>(unit >> 8);
-      at[1] = static_cast<std::uint8_t>(unit);
-      return;
-    }
-    // The unit placed in a window of three bytes, the first byte highest.
-    const std::uint32_t bits = std::uint32_t{unit} << (8 - shift);
-    const std::uint32_t keep = ~(0xFFFFu << (8 - shift));
-    at[0] = static_cast<std::uint8_t>((at[0] & (keep >> 16)) | (bits >> 16));
-    at[1] = static_cast<std::uint8_t>(bits >> 8);
-    at[2] = static_cast<std::uint8_t>((at[2] & keep) | bits);
+    setEightPixelsAt(lineAddress(y) + (x >> 2), 2 * (x & 3), unit);
+  }
+
+  // The same from the byte at `address`, `shift` bits (0, 2, 4 or 6) into it.
+  // The four bytes from there are changed as one word, the first byte
+  // highest; the pixels outside the eight are written back as they were.
+  void setEightPixelsAt(int address, int shift, std::uint16_t unit) {
+    std::uint8_t* at = &mem_[static_cast<unsigned>(address)];
+    const std::uint32_t place = 0xFFFF0000u >> shift;
+    const std::uint32_t bits = (std::uint32_t{unit} << 16) >> shift;
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    word = firstByteHighest((firstByteHighest(word) & ~place) | bits);
+    std::memcpy(at, &word, sizeof word);
   }
 
   // A byte written at an adapter address; anything outside the 16 KiB is dropped.
   void writeByte(int address, std::uint8_t value) {
     if (address < 0 || address >= kBytes) return;
     mem_[static_cast<unsigned>(address)] = value;
+  }
+  // An 8-pixel unit written at an adapter address, its first byte (the
+  // leftmost pixels) there and its second after it, as writeByte writes each.
+  void writeUnit(int address, std::uint16_t unit) {
+    if (address < 0 || address >= kBytes - 1) {
+      writeByte(address, static_cast<std::uint8_t>(unit >> 8));
+      writeByte(address + 1, static_cast<std::uint8_t>(unit));
+      return;
+    }
+    mem_[static_cast<unsigned>(address)] = static_cast<std::uint8_t>(unit >> 8);
+    mem_[static_cast<unsigned>(address) + 1] = static_cast<std::uint8_t>(unit);
   }
   // Bytes written from an adapter address on, as writeByte writes each one.
   void writeBytes(int address, const std::uint8_t* bytes, int count) {
@@ -72,7 +85,19 @@ class PlayScreen {
   const Memory& memory() const { return mem_; }
 
  private:
+  // Four bytes as a word of this machine turned to the first byte highest,
+  // or back.
+  static std::uint32_t firstByteHighest(std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(word);
+    return word;
+  }
+
   Memory mem_{};
 };
+
+// Eight pixels at the right edge of the last line still have a fourth byte
+// after their three: the word setEightPixelsAt changes never leaves the memory.
+static_assert(PlayScreen::lineAddress(PlayScreen::kHeight - 1) + (PlayScreen::kWidth - 8) / 4 + 4 <=
+              PlayScreen::kBytes);
 
 }  // namespace quib

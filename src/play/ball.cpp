@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/pc.h"
+#include "host/pixels_around.h"
 #include "state/game.h"
 
 namespace quib {
@@ -37,7 +38,11 @@ constexpr std::array<ProbeGroup, 4> kProbes{{
     {{{{3, 10}, {4, 10}, {2, 10}, {6, 10}}}, Axis::Y, -1},  // bottom
 }};
 
-bool isBallObstacle(std::int16_t colour) { return colour == 1 || colour == 2; }
+// How far the probes reach from the ball's corner, on both axes.
+constexpr int kNearestProbe = -2;
+constexpr int kFarthestProbe = 10;
+
+bool isBallObstacle(int colour) { return colour == 1 || colour == 2; }
 
 }  // namespace
 
@@ -82,12 +87,12 @@ bool ballStep(Game& game) {
   // component is negated whatever its sign: something catching the ball up
   // from behind turns it towards itself, while the recoil still moves the
   // ball away. The recoiled ball is drawn by the next frame's redraw.
+  const PixelsAround around(pc.playMemory(), ball.x, ball.y, kNearestProbe, kFarthestProbe);
+#pragma GCC unroll 4
   for (const ProbeGroup& group : kProbes) {
+#pragma GCC unroll 4
     for (const Offset& at : group.points) {
-      if (!isBallObstacle(
-              pc.GETPIXEL(static_cast<std::int16_t>(ball.x + at.dx), static_cast<std::int16_t>(ball.y + at.dy)))) {
-        continue;
-      }
+      if (!isBallObstacle(around.at(at.dx, at.dy))) continue;
       bounceTone(game);
       if (group.axis == Axis::X) {
         s.ballDx = static_cast<std::int16_t>(-s.ballDx);

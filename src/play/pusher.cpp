@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/pc.h"
+#include "host/pixels_around.h"
 #include "state/game.h"
 
 namespace quib {
@@ -31,15 +32,21 @@ constexpr std::array<ProbeGroup, 4> kProbes{{
     {{{{3, -3}, {7, -3}, {3, -2}, {0, -3}}}, 2},  // above: go down
 }};
 
+// How far the probes reach from the pusher's corner, on both axes.
+constexpr int kNearestProbe = -4;
+constexpr int kFarthestProbe = 11;
+
 // The ball's cyan outline is no obstacle; its white centre is.
-bool isPusherObstacle(std::int16_t colour) { return colour == 2 || colour == 3; }
+bool isPusherObstacle(int colour) { return colour == 2 || colour == 3; }
 
 void turnAwayFromObstacles(Game& game) {
   GameState& s = game.state;
+  const PixelsAround around(game.pc.playMemory(), s.pusher.x, s.pusher.y, kNearestProbe, kFarthestProbe);
+#pragma GCC unroll 4
   for (const ProbeGroup& group : kProbes) {
+#pragma GCC unroll 4
     for (const Offset& at : group.points) {
-      if (isPusherObstacle(game.pc.GETPIXEL(static_cast<std::int16_t>(s.pusher.x + at.dx),
-                                            static_cast<std::int16_t>(s.pusher.y + at.dy)))) {
+      if (isPusherObstacle(around.at(at.dx, at.dy))) {
         s.pusherDirection = group.direction;
         return;
       }
