@@ -33,6 +33,8 @@ std::string leagueUsage() {
          "  --work                  verify only, serving nothing (more workers on one database)\n"
          "  --verifier PROGRAM      a quibroll build to verify with, one per accepted build\n"
          "                          (default: the quibroll beside this program)\n"
+         "  --reference DIR         the reference recordings each build must replay to their final\n"
+         "                          states before it is admitted (default: those installed with the league)\n"
          "  --no-sandbox            run verifiers without bubblewrap\n"
          "  --verify-seconds N      the wall time of one verification (default 20)\n"
          "  --lease-seconds N       how long a worker holds a job before it goes back (default 60)\n"
@@ -91,6 +93,10 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
       const auto v = value();
       if (!v || v->empty()) return bad("--verifier needs a program");
       s.verifierPrograms.emplace_back(std::string(*v));
+    } else if (a == "--reference") {
+      const auto v = value();
+      if (!v || v->empty()) return bad("--reference needs a folder");
+      s.referenceDirectory = std::string(*v);
     } else if (a == "--no-sandbox") {
       s.sandbox = false;
     } else if (a == "--verify-seconds") {

@@ -24,6 +24,7 @@ struct LeagueSettings {
   int workers = 2;
   std::vector<std::filesystem::path> verifierPrograms;  // one per build accepted
   bool sandbox = true;                                  // bubblewrap when it works here
+  std::filesystem::path referenceDirectory;             // --reference DIR: the recordings every build must replay
   VerifierLimits limits;
   std::int64_t leaseMs = 60'000;
   int maxAttempts = 3;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "league/admission.h"
 #include "league/league_api.h"
 #include "league/storage.h"
 
@@ -43,6 +44,18 @@ int main(int argc, char** argv) {
   }
   LeagueSettings settings = *parsed.settings;
   if (settings.verifierPrograms.empty()) settings.verifierPrograms.push_back(besideThisProgram("quibroll"));
+  if (settings.referenceDirectory.empty()) {
+    // Installed beside the league, or else those of the source it was built from.
+    settings.referenceDirectory = besideThisProgram(QUIBROLL_INSTALLED_REFERENCE);
+    if (!std::filesystem::is_directory(settings.referenceDirectory))
+      settings.referenceDirectory = QUIBROLL_SOURCE_REFERENCE;
+  }
+  const ReferenceArchive archive = readReferenceArchive(settings.referenceDirectory);
+  if (!archive.problem.empty()) {
+    std::cerr << "quibroll-league: " << archive.problem << "\nThe league does not start: no build is admitted "
+              << "before it replays the reference recordings (--reference DIR).\n";
+    return 1;
+  }
 
   if (!settings.serveWeb) {
     settings.webDirectory.clear();
@@ -80,6 +93,13 @@ int main(int argc, char** argv) {
   const FoundVerifiers found = findVerifiers(settings.verifierPrograms, settings.sandbox, settings.limits);
   if (!found.error.empty()) {
     std::cerr << "quibroll-league: " << found.error << "\n";
+    return 1;
+  }
+  const std::vector<std::string> refused = refusedBuilds(found.verifiers, archive, settings.limits, scratch);
+  if (!refused.empty()) {
+    for (const std::string& why : refused) std::cerr << "quibroll-league: " << why << "\n";
+    std::cerr << "The league does not start: every build must replay the reference recordings in "
+              << archive.folder.string() << " to their final states.\n";
     return 1;
   }
 
