@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   if (settings.verifierPrograms.empty()) settings.verifierPrograms.push_back(besideThisProgram("quibroll"));
   if (settings.referenceDirectory.empty()) {
     // Installed beside the league, or else those of the source it was built from.
-    settings.referenceDirectory = besideThisProgram(QUIBROLL_INSTALLED_REFERENCE);
+    settings.referenceDirectory = besideThisProgram(QUIBROLL_INSTALLED_REFERENCE).lexically_normal();
     if (!std::filesystem::is_directory(settings.referenceDirectory))
       settings.referenceDirectory = QUIBROLL_SOURCE_REFERENCE;
   }

@@ -74,6 +74,20 @@ for size in 32 64 128 256; do
   fi
 done
 
+# The league, where it is built, with its reference recordings; the league
+# installed admits builds by the archive installed beside it: emptied, it
+# stops the start.
+if [[ -x $prefix/bin/quibroll-league ]]; then
+  reference=$prefix/share/quibroll/league-reference
+  [[ -f $reference/final-states ]] || fail "no share/quibroll/league-reference/final-states"
+  : >"$reference/final-states"
+  if timeout 30 "$prefix/bin/quibroll-league" --data "$work/league" --port 0 >/dev/null 2>"$work/league.err"; then
+    fail "the installed league started without its reference recordings"
+  fi
+  grep -qF "$reference: final-states lists no recordings" "$work/league.err" ||
+    fail "the installed league does not read the archive installed beside it: $(cat "$work/league.err")"
+fi
+
 # The manual page: it renders without a warning and names every option.
 page=$prefix/share/man/man6/quibroll.6
 [[ -f $page ]] || fail "no share/man/man6/quibroll.6"

@@ -135,7 +135,7 @@ class AdmissionOfBuilds : public ::testing::Test {
 
   std::filesystem::path forger(const ReferenceRecording& forged) const {
     const std::string clock = forged.recording.substr(forged.recording.find("\nclock ") + 1);
-    const std::filesystem::path script = folder.path() / "forged-quibroll";
+    std::filesystem::path script = folder.path() / "forged-quibroll";
     std::ofstream(script) << "#!/bin/sh\n"
                              "real='"
                           << testing::verifierProgram()
