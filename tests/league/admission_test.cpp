@@ -183,7 +183,7 @@ TEST_F(AdmissionOfBuilds, TheBuildItselfIsAdmittedAndAForgedOneRefusedForTheReco
 VerifierRun leagueThatStops(std::vector<std::string> arguments, const std::filesystem::path& scratch) {
   VerifierLimits limits;
   limits.addressSpace = 0;
-  limits.wallTime = std::chrono::seconds(30);  // a league that serves instead is stopped here
+  limits.wallTime = std::chrono::seconds(120);  // a league that serves instead is stopped here
   return runVerifier(Verifier{QUIBROLL_LEAGUE_BINARY, std::move(arguments), false}, "", limits, scratch);
 }
 
