@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   LeagueSettings settings = *parsed.settings;
-  if (settings.verifierPrograms.empty()) settings.verifierPrograms.push_back(besideThisProgram("quibroll"));
+  if (settings.verifierPrograms.empty()) {
+    // The build beside this program, without its window where there is one
+    // (the same game, started in a fraction of the time).
+    const auto headless = besideThisProgram("quibroll-headless");
+    settings.verifierPrograms.push_back(std::filesystem::exists(headless) ? headless : besideThisProgram("quibroll"));
+  }
   if (settings.referenceDirectory.empty()) {
     // Installed beside the league, or else those of the source it was built from.
     settings.referenceDirectory = besideThisProgram(QUIBROLL_INSTALLED_REFERENCE).lexically_normal();
