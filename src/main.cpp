@@ -139,7 +139,7 @@ WindowStart startResume(const CommandLine& options, const RecordingsFolder& reco
       start.error = "quibroll: there is no unfinished course to resume in " + recordings.path().string();
     return start;
   }
-  ParsedScript parsed = readScript(*unfinished);
+  ParsedScript parsed = recordings.readRecording(*unfinished);
   if (parsed.error) {
     printError("quibroll: the unfinished course cannot be resumed: " + scriptErrorText(*unfinished, *parsed.error));
     recordings.markUnfinished(std::nullopt);
@@ -212,6 +212,7 @@ int play(const CommandLine& options, std::optional<Script> script) {
     try {
       window.recordTo = recordings.newRecording(std::time(nullptr));
       window.recordingMayFail = true;
+      window.recordingMade = true;
     } catch (const FatalError& error) {
       printError(std::string(error.what()) + "; the game goes on without a recording");
       inRecordings = false;

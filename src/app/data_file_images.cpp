@@ -1,11 +1,14 @@
 #include "app/data_file_images.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "host/data_files.h"
 #include "host/errors.h"
 
 namespace quib {
@@ -49,27 +52,18 @@ std::vector<DataFileImage> takeDataFiles(const std::filesystem::path& folder) {
 }
 
 void layDownDataFiles(const std::filesystem::path& folder, const std::vector<DataFileImage>& files) {
+  DataFiles disk(folder);
   for (const DataFileImage& file : files) {
-    const std::filesystem::path path = folder / file.name;
     if (!file.bytes) {
-      std::error_code error;
-      std::filesystem::remove(path, error);
-      if (error) fail("remove", path, error.value());
+      const std::filesystem::path path = folder / file.name;
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("remove", path, errno);
       continue;
     }
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    {
-      const File out(std::fopen(temporary.c_str(), "wb"), &std::fclose);
-      if (!out) fail("write", temporary, errno);
-      if (std::fwrite(file.bytes->data(), 1, file.bytes->size(), out.get()) != file.bytes->size() ||
-          std::fflush(out.get()) != 0) {
-        fail("write", temporary, errno);
-      }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) fail("write", path, error.value());
+    // Written as the game writes its files: never through a link, never into
+    // a temporary file that another game writes too.
+    disk.OPENFILE(file.name, DataFiles::Mode::Output);
+    disk.WRITEITEM(*file.bytes);
+    disk.CLOSEFILE();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "app/session_recorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,14 +25,32 @@ std::string secondsText(Nanos t) {
   return text;
 }
 
+// The empty file made for the session, opened only while it is a file and
+// not a link; without waiting, should anything else have been put there.
+std::FILE* openMadeFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::FILE* out = ::fdopen(fd, "w");
+  if (out == nullptr) ::close(fd);
+  return out;
+}
+
 }  // namespace
 
 SessionRecorder::SessionRecorder(const std::filesystem::path& file, Nanos startOfDay,
-                                 const std::vector<DataFileImage>& files)
+                                 const std::vector<DataFileImage>& files, Opening opening)
     : file_(file) {
-  out_ = std::fopen(file.c_str(), "w");
+  out_ = opening == Opening::MadeForIt ? openMadeFile(file) : std::fopen(file.c_str(), "w");
   if (out_ == nullptr) {
-    throw FatalError("quibroll: cannot write the recording " + file.string() + ": " + std::strerror(errno));
+    const bool replaced = opening == Opening::MadeForIt && (errno == ELOOP || errno == ENXIO || errno == EINVAL);
+    const std::string why = replaced ? "it is no longer a file" : std::strerror(errno);
+    throw FatalError("quibroll: cannot write the recording " + file.string() + ": " + why);
   }
   try {
     std::string start = headerLine() + clockLine(startOfDay);
@@ -53,10 +73,21 @@ void SessionRecorder::closedAt(Nanos at) {
 }
 
 void SessionRecorder::rename(const std::filesystem::path& to) {
-  std::error_code error;
-  std::filesystem::rename(file_, to, error);
-  if (error) throw FatalError("quibroll: cannot rename the recording " + file_.string() + ": " + error.message());
-  file_ = to;
+  struct stat info {};
+  std::string why;
+  if (::lstat(to.c_str(), &info) == 0) {
+    why = "something of that name is in the way";
+  } else if (errno != ENOENT || ::rename(file_.c_str(), to.c_str()) != 0) {
+    why = std::strerror(errno);
+  }
+  if (why.empty()) {
+    file_ = to;
+    return;
+  }
+  const std::string message =
+      "quibroll: cannot rename the recording " + file_.string() + " to " + to.filename().string() + ": " + why;
+  if (!stopOnFailure_) throw FatalError(message);
+  std::fprintf(stderr, "%s; it keeps its name\n", message.c_str());
 }
 
 void SessionRecorder::write(const std::string& text, Nanos at) {

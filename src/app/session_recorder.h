@@ -23,7 +23,13 @@ class ScriptPlayer;
 // when the file cannot be written.
 class SessionRecorder {
  public:
-  SessionRecorder(const std::filesystem::path& file, Nanos startOfDay, const std::vector<DataFileImage>& files = {});
+  // A file that --record names is made, or written over, wherever it is. The
+  // recordings folder makes the session's file itself, empty: it is written
+  // only while it is still that, a file and not a link.
+  enum class Opening { CreateOrReplace, MadeForIt };
+
+  SessionRecorder(const std::filesystem::path& file, Nanos startOfDay, const std::vector<DataFileImage>& files = {},
+                  Opening opening = Opening::CreateOrReplace);
   ~SessionRecorder();
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
@@ -44,7 +50,9 @@ class SessionRecorder {
   // of play ago is forced to the disk.
   void keepUp(Nanos now);
 
-  // The file takes another name in its folder; it stays open.
+  // The file takes another name in its folder; it stays open. Nothing that
+  // stands at that name is replaced: the file keeps its name then (and says
+  // so, when a failure does not end the game).
   void rename(const std::filesystem::path& to);
 
  private:

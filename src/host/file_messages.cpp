@@ -39,6 +39,7 @@ Reason reasonFor(int error, bool writing) {
 Reason reasonFor(mode_t type) {
   if (S_ISDIR(type)) return reasonFor(EISDIR, false);
   const char* thing = "something other than a file";
+  if (S_ISREG(type)) thing = "a file";  // where a folder should be
   if (S_ISFIFO(type)) thing = "a named pipe";
   if (S_ISCHR(type) || S_ISBLK(type)) thing = "a device";
   if (S_ISSOCK(type)) thing = "a socket";

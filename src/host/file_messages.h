@@ -26,7 +26,8 @@ enum class ReadProblem { Empty, EndsEarly, NotANumber, OutOfRange, TooLarge };
 // A system call that failed with `error`.
 std::string fileFailureText(std::string_view name, const FileMeaning* meaning, FileAction action, int error);
 
-// Something that is not a file stands at the name: `type` is its st_mode.
+// Something that is not a file stands at the name (or a file, where a folder
+// should be): `type` is its st_mode.
 std::string inTheWayText(std::string_view name, const FileMeaning* meaning, FileAction action, mode_t type);
 
 // The content could not be read as the game reads it.

@@ -40,8 +40,12 @@ TEST_F(Recordings, AreNamedByTheDateAndTimeTheSessionBegan) {
   const fs::path first = folder.newRecording(at(0));
   EXPECT_EQ(first, data / "recordings" / "2026-12-24-093015.txt");
   EXPECT_TRUE(fs::is_directory(data / "recordings"));
-  testing::writeBytes(first, "");
-  EXPECT_EQ(folder.newRecording(at(0)).filename(), "2026-12-24-093015-2.txt");
+  // The name is taken at once: the file is made, empty.
+  EXPECT_EQ(testing::readBytes(first), "");
+  const fs::path second = folder.newRecording(at(0));
+  EXPECT_EQ(second.filename(), "2026-12-24-093015-2.txt");
+  EXPECT_TRUE(fs::is_regular_file(second));
+  fs::remove(second);
   // A best one keeps its name taken.
   fs::rename(first, RecordingsFolder::bestName(first));
   EXPECT_EQ(RecordingsFolder::bestName(first).filename(), "2026-12-24-093015-best.txt");

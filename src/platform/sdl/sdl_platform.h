@@ -28,6 +28,7 @@ struct WindowOptions {
   bool gamepads = true;                             // false with --no-gamepad
   std::vector<DataFileImage> recordFiles{};         // the data files as the recorded session starts
   bool recordingMayFail = false;                    // a recording that cannot be written ends nothing
+  bool recordingMade = false;                       // recordTo was made empty for it by the recordings folder
   // Resume: the replay runs at full speed up to this emulated time, and then
   // the player has the game; `resumed` is called at that moment.
   std::optional<Nanos> resumeAt{};

@@ -1,0 +1,295 @@
+// The window's recordings folder as a hostile world may have prepared it:
+// links, named pipes and folders at the names it uses. A session goes through
+// the folder as the window does (it looks for a course to resume, makes its
+// recording, prunes, marks its course unfinished and clears the mark, and
+// renames a best one), in a child process so that a hang ends the test
+// instead of holding it up. Each set-up ends as the table says, without a
+// hang, and nothing outside the data folder is touched.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/recordings_folder.h"
+#include "app/script.h"
+#include "app/session_recorder.h"
+#include "host/errors.h"
+#include "support/game_files.h"
+#include "support/test_machine.h"
+
+namespace quib {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A session that hangs is ended by this, and fails.
+constexpr unsigned kLongestSessionSeconds = 10;
+
+// What stands at each name under a folder, its folders looked into but not
+// its links: a file's bytes, a recording, or what else it is.
+std::map<std::string, std::string> whatIsUnder(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    const fs::file_status status = fs::symlink_status(entry.path());
+    if (fs::is_symlink(status)) {
+      found[name] = "<link to " + fs::read_symlink(entry.path()).filename().string() + ">";
+    } else if (fs::is_fifo(status)) {
+      found[name] = "<pipe>";
+    } else if (fs::is_directory(status)) {
+      found[name] = "<directory>";
+    } else {
+      found[name] = testing::readBytes(entry.path());
+      if (found[name].starts_with(headerLine())) found[name] = "<recording>";
+    }
+  }
+  return found;
+}
+
+// 2026-12-24 09:30:15 local time: the session's recording is 2026-12-24-093015.txt.
+std::time_t sessionStart() {
+  std::tm local{};
+  local.tm_year = 126;
+  local.tm_mon = 11;
+  local.tm_mday = 24;
+  local.tm_hour = 9;
+  local.tm_min = 30;
+  local.tm_sec = 15;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+// The session, as the window goes through the folder; what it says goes to
+// the standard error stream, as the window's does.
+void playSession(const fs::path& data, const std::string& during) {
+  const RecordingsFolder folder(data);
+  if (const auto resumed = folder.unfinished()) std::fprintf(stderr, "resumes %s\n", resumed->filename().c_str());
+  std::optional<fs::path> recording;
+  try {
+    recording = folder.newRecording(sessionStart());
+  } catch (const FatalError& error) {
+    std::fprintf(stderr, "%s; the game goes on without a recording\n", error.what());
+  }
+  if (!recording) {
+    // Nothing is recorded; and whatever the folder is asked, it does
+    // nothing through that name.
+    folder.prune({});
+    folder.markUnfinished(data / "recordings" / "2026-12-24-093015.txt");
+    folder.markUnfinished(std::nullopt);
+    return;
+  }
+  SessionRecorder recorder(*recording, 8 * 3600 * kSecond, {}, SessionRecorder::Opening::MadeForIt);
+  recorder.stopOnFailure();
+  folder.prune(recorder.file());
+  folder.markUnfinished(recorder.file());  // the course begins
+  if (!during.empty() && std::system(during.c_str()) != 0) std::fprintf(stderr, "the set-up failed\n");
+  if (folder.unfinished() != recorder.file()) std::fprintf(stderr, "the course could not be resumed\n");
+  recorder.record(KeyPress{'g', 0x22, kSecond, 0});
+  folder.markUnfinished(std::nullopt);  // the course is over and entered the best scores
+  recorder.rename(RecordingsFolder::bestName(recorder.file()));
+}
+
+struct Outcome {
+  int status = -1;  // -1 when a signal ended the session
+  int signal = 0;
+  std::string said;
+};
+
+Outcome inChild(const fs::path& data, const std::string& during) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeEnds[0]);
+    ::dup2(pipeEnds[1], 2);
+    ::alarm(kLongestSessionSeconds);
+    int status = 0;
+    try {
+      playSession(data, during);
+    } catch (const FatalError& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      status = 1;
+    }
+    std::fflush(stderr);
+    ::_exit(status);
+  }
+  ::close(pipeEnds[1]);
+  Outcome outcome;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) outcome.said.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+// A word for the shell, whatever it holds.
+std::string shellWord(const std::string& text) {
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+struct Hostile {
+  const char* what;
+  std::string setUp;   // shell commands run in the data folder first ($OUT is a folder outside it)
+  std::string during;  // run in the data folder while the course is under way
+  std::string said;    // what the session says; $DATA stands for the data folder
+  std::map<std::string, std::string> after;  // under the data folder
+};
+
+const std::string kRecordingsLink =
+    "quibroll: $DATA/recordings: cannot save the session's recording: a symbolic link of that name is in the way; "
+    "remove the "
+    "link and start the game again; the game goes on without a recording\n";
+
+// 102 recordings elsewhere, the two oldest of them beyond the newest hundred.
+const std::string kManyElsewhere =
+    "mkdir \"$OUT/elsewhere\"; for i in $(seq 1 102); do printf old >\"$OUT/elsewhere/$(printf "
+    "'2020-01-01-%06d.txt' $i)\"; done; ";
+
+// The recordings folder with a link to each of those 102.
+std::map<std::string, std::string> withLinksElsewhere(std::map<std::string, std::string> found) {
+  for (int i = 1; i <= 102; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "2020-01-01-%06d.txt", i);
+    found["recordings/" + std::string(name)] = "<link to " + std::string(name) + ">";
+  }
+  return found;
+}
+
+const std::vector<Hostile> kHostile = {
+    {"an_ordinary_folder",
+     "",
+     "",
+     "",
+     {{"recordings", "<directory>"}, {"recordings/2026-12-24-093015-best.txt", "<recording>"}}},
+    {"pipe_at_the_mark",
+     "mkdir recordings && mkfifo recordings/unfinished",
+     "",
+     "",
+     {{"recordings", "<directory>"}, {"recordings/2026-12-24-093015-best.txt", "<recording>"}}},
+    {"link_for_the_folder",
+     kManyElsewhere + "ln -s \"$OUT/elsewhere\" recordings",
+     "",
+     kRecordingsLink,
+     {{"recordings", "<link to elsewhere>"}}},
+    {"link_to_nothing_for_the_folder",
+     "ln -s \"$OUT/missing\" recordings",
+     "",
+     kRecordingsLink,
+     {{"recordings", "<link to missing>"}}},
+    {"file_for_the_folder",
+     "printf mine >recordings",
+     "",
+     "quibroll: $DATA/recordings: cannot save the session's recording: a file of that name is in the way; move it away "
+     "and "
+     "start the game again; the game goes on without a recording\n",
+     {{"recordings", "mine"}}},
+    {"link_at_the_mark",
+     "mkdir recordings && printf 'clock 08:00:00\\n' >recordings/2026-12-24-080000.txt && printf "
+     "'2026-12-24-080000.txt\\n' >\"$OUT/mark\" && ln -s \"$OUT/mark\" recordings/unfinished",
+     "",
+     "",
+     {{"recordings", "<directory>"},
+      {"recordings/2026-12-24-080000.txt", "clock 08:00:00\n"},
+      {"recordings/2026-12-24-093015-best.txt", "<recording>"}}},
+    {"link_at_the_old_marks_temporary_name",
+     "mkdir recordings && printf precious >\"$OUT/target\" && ln -s \"$OUT/target\" recordings/unfinished.new",
+     "",
+     "",
+     {{"recordings", "<directory>"},
+      {"recordings/unfinished.new", "<link to target>"},
+      {"recordings/2026-12-24-093015-best.txt", "<recording>"}}},
+    {"link_to_nothing_at_the_recordings_name",
+     "mkdir recordings && ln -s \"$OUT/missing\" recordings/2026-12-24-093015.txt",
+     "",
+     "",
+     {{"recordings", "<directory>"},
+      {"recordings/2026-12-24-093015.txt", "<link to missing>"},
+      {"recordings/2026-12-24-093015-2-best.txt", "<recording>"}}},
+    {"link_at_the_recordings_name",
+     "mkdir recordings && printf precious >\"$OUT/target\" && ln -s \"$OUT/target\" recordings/2026-12-24-093015.txt",
+     "",
+     "",
+     {{"recordings", "<directory>"},
+      {"recordings/2026-12-24-093015.txt", "<link to target>"},
+      {"recordings/2026-12-24-093015-2-best.txt", "<recording>"}}},
+    {"links_among_the_recordings_to_prune",
+     kManyElsewhere + "mkdir recordings && for f in \"$OUT\"/elsewhere/*; do ln -s \"$f\" recordings/; done", "", "",
+     withLinksElsewhere({{"recordings", "<directory>"}, {"recordings/2026-12-24-093015-best.txt", "<recording>"}})},
+    {"folder_at_the_old_marks_temporary_name",
+     "mkdir -p recordings/unfinished.new",
+     "",
+     "",
+     {{"recordings", "<directory>"},
+      {"recordings/unfinished.new", "<directory>"},
+      {"recordings/2026-12-24-093015-best.txt", "<recording>"}}},
+    {"folder_at_the_best_name_during_the_course",
+     "",
+     "mkdir recordings/2026-12-24-093015-best.txt",
+     "quibroll: cannot rename the recording $DATA/recordings/2026-12-24-093015.txt to 2026-12-24-093015-best.txt: "
+     "something of that name is in the way; it keeps its name\n",
+     {{"recordings", "<directory>"},
+      {"recordings/2026-12-24-093015-best.txt", "<directory>"},
+      {"recordings/2026-12-24-093015.txt", "<recording>"}}},
+    {"folder_at_the_mark",
+     "mkdir -p recordings/unfinished/inside",
+     "",
+     "the course could not be resumed\n",
+     {{"recordings", "<directory>"},
+      {"recordings/unfinished", "<directory>"},
+      {"recordings/unfinished/inside", "<directory>"},
+      {"recordings/2026-12-24-093015-best.txt", "<recording>"}}},
+};
+
+void PrintTo(const Hostile& c, std::ostream* out) { *out << c.what; }
+
+class HostileRecordings : public ::testing::TestWithParam<Hostile> {
+ protected:
+  HostileRecordings() : data(testing::TestMachine::freshDirectory()), outside(testing::TestMachine::freshDirectory()) {}
+  ~HostileRecordings() override {
+    fs::remove_all(data);
+    fs::remove_all(outside);
+  }
+  fs::path data;
+  fs::path outside;
+};
+
+TEST_P(HostileRecordings, EndAsTheyShouldWithoutTouchingAnythingOutside) {
+  const Hostile& c = GetParam();
+  const std::string inData = "cd " + shellWord(data.string()) + " && OUT=" + shellWord(outside.string()) + " && ";
+  if (!c.setUp.empty()) {
+    ASSERT_EQ(std::system(("sh -c " + shellWord(inData + c.setUp)).c_str()), 0);
+  }
+  const auto before = whatIsUnder(outside);
+  const Outcome outcome = inChild(data, c.during.empty() ? "" : "sh -c " + shellWord(inData + c.during));
+  EXPECT_EQ(outcome.signal, 0) << (outcome.signal == SIGALRM ? "the session hung" : "a signal ended the session");
+  EXPECT_EQ(outcome.status, 0);
+  std::string said = c.said;
+  for (auto at = said.find("$DATA"); at != std::string::npos; at = said.find("$DATA"))
+    said.replace(at, 5, data.string());
+  EXPECT_EQ(outcome.said, said);
+  EXPECT_EQ(whatIsUnder(data), c.after);
+  EXPECT_EQ(whatIsUnder(outside), before) << "something outside the data folder was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSetUp, HostileRecordings, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace quib
