@@ -291,5 +291,105 @@ TEST_P(HostileRecordings, EndAsTheyShouldWithoutTouchingAnythingOutside) {
 INSTANTIATE_TEST_SUITE_P(EachSetUp, HostileRecordings, ::testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// The released program's window start in some of those folders, under SDL's
+// dummy video driver: a start that looks for a course to resume (--resume
+// ends it when there is none), or a short session recorded.
+struct WindowStart {
+  const char* what;
+  std::string setUp;
+  bool resume;  // --resume, else a session that quits at once
+  int status;
+  std::string said;
+  std::map<std::string, std::string> after;  // a new recording's name is given as <new>
+};
+
+const std::string kNothingToResume = "quibroll: there is no unfinished course to resume in $DATA/recordings\n";
+
+const std::vector<WindowStart> kWindowStarts = {
+    {"a_session_in_an_ordinary_folder",
+     "",
+     false,
+     0,
+     "",
+     {{"recordings", "<directory>"}, {"recordings/<new>.txt", "<recording>"}}},
+    {"pipe_at_the_mark",
+     "mkdir recordings && mkfifo recordings/unfinished",
+     true,
+     2,
+     kNothingToResume,
+     {{"recordings", "<directory>"}, {"recordings/unfinished", "<pipe>"}}},
+    {"link_at_the_mark",
+     "mkdir recordings && printf 'clock 08:00:00\\n' >recordings/2026-12-24-080000.txt && printf "
+     "'2026-12-24-080000.txt\\n' >\"$OUT/mark\" && ln -s \"$OUT/mark\" recordings/unfinished",
+     true,
+     2,
+     kNothingToResume,
+     {{"recordings", "<directory>"},
+      {"recordings/2026-12-24-080000.txt", "clock 08:00:00\n"},
+      {"recordings/unfinished", "<link to mark>"}}},
+    {"link_for_the_folder",
+     kManyElsewhere + "ln -s \"$OUT/elsewhere\" recordings",
+     false,
+     0,
+     kRecordingsLink,
+     {{"recordings", "<link to elsewhere>"}}},
+};
+
+void PrintTo(const WindowStart& c, std::ostream* out) { *out << c.what; }
+
+class HostileRecordingsInTheWindow : public ::testing::TestWithParam<WindowStart> {
+ protected:
+  HostileRecordingsInTheWindow()
+      : data(testing::TestMachine::freshDirectory()),
+        outside(testing::TestMachine::freshDirectory()),
+        scratch(testing::TestMachine::freshDirectory()) {}
+  ~HostileRecordingsInTheWindow() override {
+    fs::remove_all(data);
+    fs::remove_all(outside);
+    fs::remove_all(scratch);
+  }
+  fs::path data;
+  fs::path outside;
+  fs::path scratch;  // the session's script and what the program says
+};
+
+// The session's recording, named by the wall clock, as <new>.
+std::map<std::string, std::string> withNewRecordingsNamed(const std::map<std::string, std::string>& found) {
+  std::map<std::string, std::string> named;
+  for (const auto& [name, what] : found) {
+    const bool fresh = name.starts_with("recordings/") && what == "<recording>";
+    named[fresh ? "recordings/<new>.txt" : name] = what;
+  }
+  return named;
+}
+
+TEST_P(HostileRecordingsInTheWindow, EndAsTheyShouldWithoutTouchingAnythingOutside) {
+  const WindowStart& c = GetParam();
+  const std::string inData = "cd " + shellWord(data.string()) + " && OUT=" + shellWord(outside.string()) + " && ";
+  if (!c.setUp.empty()) {
+    ASSERT_EQ(std::system(("sh -c " + shellWord(inData + c.setUp)).c_str()), 0);
+  }
+  const auto before = whatIsUnder(outside);
+  testing::writeBytes(scratch / "quit.script", "quit\n");
+  const std::string options = c.resume ? "--resume" : "--script " + shellWord((scratch / "quit.script").string());
+  // A hang is ended after 20 s.
+  const std::string command = "(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 20 " +
+                              shellWord(QUIBROLL_BINARY) + " --data-dir " + shellWord(data.string()) + " " + options +
+                              " 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >" +
+                              shellWord((scratch / "said").string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string said = testing::readBytes(scratch / "said");
+  if (said.find("has no window") != std::string::npos) GTEST_SKIP() << "this build has no window";
+  std::string wanted = c.said + "status " + std::to_string(c.status) + "\n";
+  for (auto at = wanted.find("$DATA"); at != std::string::npos; at = wanted.find("$DATA"))
+    wanted.replace(at, 5, data.string());
+  EXPECT_EQ(said, wanted);
+  EXPECT_EQ(withNewRecordingsNamed(whatIsUnder(data)), c.after);
+  EXPECT_EQ(whatIsUnder(outside), before) << "something outside the data folder was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSetUp, HostileRecordingsInTheWindow, ::testing::ValuesIn(kWindowStarts),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace quib
