@@ -182,9 +182,9 @@ struct SdlPlatform::Impl {
 // keeps by itself is given up when it cannot be, and the game goes on.
 void SdlPlatform::Impl::startRecording(const WindowOptions& options) {
   try {
-    recorder.emplace(*options.recordTo, startOfDay, options.recordFiles,
-                     options.recordingMade ? SessionRecorder::Opening::MadeForIt
-                                           : SessionRecorder::Opening::CreateOrReplace);
+    recorder.emplace(
+        *options.recordTo, startOfDay, options.recordFiles,
+        options.recordingMade ? SessionRecorder::Opening::MadeForIt : SessionRecorder::Opening::CreateOrReplace);
     if (options.recordingMayFail) recorder->stopOnFailure();
   } catch (const FatalError& error) {
     if (!options.recordingMayFail) throw;
