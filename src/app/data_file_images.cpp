@@ -1,5 +1,6 @@
 #include "app/data_file_images.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "host/data_files.h"
 #include "host/errors.h"
 
 namespace quib {
@@ -52,18 +52,37 @@ std::vector<DataFileImage> takeDataFiles(const std::filesystem::path& folder) {
 }
 
 void layDownDataFiles(const std::filesystem::path& folder, const std::vector<DataFileImage>& files) {
-  DataFiles disk(folder);
   for (const DataFileImage& file : files) {
+    const std::filesystem::path path = folder / file.name;
     if (!file.bytes) {
-      const std::filesystem::path path = folder / file.name;
       if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("remove", path, errno);
       continue;
     }
-    // Written as the game writes its files: never through a link, never into
-    // a temporary file that another game writes too.
-    disk.OPENFILE(file.name, DataFiles::Mode::Output);
-    disk.WRITEITEM(*file.bytes);
-    disk.CLOSEFILE();
+    // A temporary file of this run's own, made here and never through a link
+    // that someone left at its name; not synced, as a lay-down is done again
+    // from the recording whenever it is lost.
+    std::filesystem::path temporary = path;
+    temporary += ".new-" + std::to_string(::getpid());
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) fail("write", temporary, errno);
+    std::string_view bytes = *file.bytes;
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        fail("write", temporary, error);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      fail("write", path, error);
+    }
   }
 }
 

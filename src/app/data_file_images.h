@@ -12,8 +12,8 @@ namespace quib {
 std::vector<DataFileImage> takeDataFiles(const std::filesystem::path& folder);
 
 // Lays the files down in the folder exactly: each given file with its bytes
-// (written as the game writes its data files: into a fresh temporary file
-// beside it, renamed over the old one), each absent one removed.
+// (written into a temporary file of its own beside it, never through a link,
+// and renamed over the old one), each absent one removed.
 // Files a recording does not name are left alone. Throws FatalError.
 void layDownDataFiles(const std::filesystem::path& folder, const std::vector<DataFileImage>& files);
 
