@@ -6,7 +6,8 @@
 #
 #   bash tools/league/load.sh [BUILD_DIR] [SECONDS] [VERIFIER]
 #
-# VERIFIER is the quibroll build to verify with (default: BUILD_DIR's).
+# VERIFIER is the quibroll build to verify with (default: BUILD_DIR's
+# quibroll-headless, as the league's own default, else its quibroll).
 #
 # The figures go in docs/performance.md by hand. A brief run of it is part
 # of the test suite (league_load_brief), where only its exit status counts:
@@ -14,7 +15,11 @@
 set -euo pipefail
 build=${1:-build/default}
 seconds=${2:-10}
-verifier=${3:-$build/quibroll}
+verifier=${3:-}
+if [[ -z $verifier ]]; then
+  verifier=$build/quibroll-headless
+  [[ -x $verifier ]] || verifier=$build/quibroll
+fi
 load="$build/quibroll_league_load"
 data=$(mktemp -d)
 league_pid=""
