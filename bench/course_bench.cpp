@@ -15,6 +15,7 @@
 #include "flow/quibroll.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "platform/headless/headless_platform.h"
 
 namespace quib {

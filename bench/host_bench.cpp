@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "host/screen_picture.h"
 

@@ -7,6 +7,7 @@
 #include "flow/hole_sequence.h"
 #include "flow/sprite_images.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "play/play_loop.h"
 #include "state/game.h"

@@ -9,6 +9,7 @@
 
 #include "flow/quibroll.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "play/play_loop.h"
 #include "state/game.h"

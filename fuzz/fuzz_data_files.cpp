@@ -26,8 +26,10 @@
 #include <string>
 
 #include "flow/startup.h"
+#include "host/data_files.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "scores/best_scores_file.h"
 #include "scores/best_scores_step.h"

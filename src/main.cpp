@@ -24,6 +24,7 @@
 #include "flow/quibroll.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/wav_file.h"
 #ifdef QUIBROLL_HAVE_SDL

@@ -17,6 +17,7 @@
 #include "app/version.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "state/settings_files.h"
 

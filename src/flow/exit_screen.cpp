@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "host/data_files.h"
 #include "host/pc.h"
 #include "state/game.h"
 #include "state/settings_files.h"

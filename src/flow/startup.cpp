@@ -4,6 +4,7 @@
 #include "flow/maze_order.h"
 #include "flow/sprite_images.h"
 #include "flow/title_screen.h"
+#include "host/data_files.h"
 #include "host/pc.h"
 #include "menus/instructions_viewer.h"
 #include "scores/best_scores_file.h"

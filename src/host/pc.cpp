@@ -2,6 +2,8 @@
 // where emulated time moves on.
 #include "host/pc.h"
 
+#include "host/data_files.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 
 namespace quib {
@@ -19,11 +21,14 @@ int digitPair(std::string_view s, std::size_t at) { return 10 * (s[at] - '0') + 
 
 Pc::Pc(Platform& platform, PcSettings settings)
     : platform_(platform),
-      files_(std::move(settings.dataDirectory), settings.fileCalls ? *settings.fileCalls : systemFileCalls()) {
+      files_(std::make_unique<DataFiles>(std::move(settings.dataDirectory),
+                                         settings.fileCalls ? *settings.fileCalls : systemFileCalls())) {
   m_.startOfDay = settings.startOfDay;
   m_.text.fill(TextScreen::Cell{' ', 7});
-  files_.whileWaiting([this] { platform_.waitingOnAFile(*this); });
+  files_->whileWaiting([this] { platform_.waitingOnAFile(*this); });
 }
+
+Pc::~Pc() = default;
 
 void Pc::sync() {
   if (m_.now == m_.lastSync) {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "host/data_files.h"
 #include "host/keyboard.h"
 #include "host/pc_state.h"
 #include "host/play_screen.h"
@@ -15,13 +14,9 @@
 
 namespace quib {
 
+class DataFiles;
 class Platform;
-
-struct PcSettings {
-  Nanos startOfDay = 12 * 3600 * kSecond;  // the time of day when the PC starts
-  std::filesystem::path dataDirectory = ".";
-  FileCalls* fileCalls = nullptr;  // the data files' system calls; none: the system's own
-};
+struct PcSettings;
 
 // The emulated PC: its two screens, keyboard buffer, timer, time-of-day
 // clock, speaker, random generator and data files, under the names the game
@@ -33,6 +28,7 @@ struct PcSettings {
 class Pc {
  public:
   Pc(Platform& platform, PcSettings settings);
+  ~Pc();
 
   // Screens and text.
   void PLAYSCREEN();
@@ -73,7 +69,8 @@ class Pc {
   // The play loop's empty counting loop: speed count x 6.25 microseconds.
   void FRAMEDELAY(std::int16_t speedCount);
 
-  DataFiles& files() { return files_; }
+  // Held apart, so that what includes the PC does not see the files' calls.
+  DataFiles& files() { return *files_; }
 
   // Snow suppression: with the flag 0 every unit written waits for a
   // horizontal retrace, one scan line (1/15700 s) each.
@@ -116,7 +113,7 @@ class Pc {
   void printCells(std::string_view text, int row, int column, int foreground, int background, int snow);
 
   Platform& platform_;
-  DataFiles files_;
+  std::unique_ptr<DataFiles> files_;
   PcState m_;
 };
 

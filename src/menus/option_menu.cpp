@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/data_files.h"
 #include "host/pc.h"
 #include "menus/menu_window.h"
 #include "menus/screen_save.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/data_files.h"
 #include "host/pc.h"
 #include "state/game.h"
 #include "widgets/time_strings.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/data_files.h"
 #include "host/pc.h"
 #include "scores/best_scores_file.h"
 #include "scores/initials_entry.h"

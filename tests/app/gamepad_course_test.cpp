@@ -7,6 +7,7 @@
 #include "app/controls/gamepad_keys.h"
 #include "flow/quibroll.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"

@@ -15,6 +15,7 @@
 #include "flow/quibroll.h"
 #include "host/key_names.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "state/game.h"
 #include "state/game_snapshot.h"

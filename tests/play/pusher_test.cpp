@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/pc_settings.h"
 #include "play_bench.h"
 
 namespace quib {

@@ -17,6 +17,7 @@
 #include "flow/startup.h"
 #include "host/data_files.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "scores/best_scores_step.h"
 #include "state/game.h"
 #include "support/best_score_lines.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/data_files.h"
 #include "host/pc.h"
 #include "scores/best_scores_file.h"
 #include "scores/score_displays.h"

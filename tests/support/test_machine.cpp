@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/pc_settings.h"
+
 namespace quib::testing {
 
 void TestPlatform::sync(Pc& pc) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/pc_settings.h"
 #include "support/screen_cells.h"
 #include "support/test_machine.h"
 #include "widgets/windows.h"

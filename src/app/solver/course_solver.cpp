@@ -14,6 +14,7 @@
 #include "host/errors.h"
 #include "host/key_names.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "state/game.h"
 #include "state/game_snapshot.h"

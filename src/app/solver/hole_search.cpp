@@ -20,6 +20,7 @@
 #include "app/stop_signals.h"
 #include "host/key_names.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "play/play_loop.h"
 

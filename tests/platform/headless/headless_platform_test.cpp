@@ -10,6 +10,7 @@
 
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "support/test_machine.h"
 
 namespace quib {

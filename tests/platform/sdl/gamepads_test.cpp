@@ -16,6 +16,7 @@
 #include "app/script.h"
 #include "host/key_names.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/screen_picture.h"
 #include "manual_window_clock.h"
 #include "platform/sdl/frame_layout.h"

@@ -14,6 +14,7 @@
 #include "app/pacer.h"
 #include "app/script.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "manual_window_clock.h"
 #include "platform/sdl/playback_controls.h"
 #include "platform/sdl/sdl_platform.h"

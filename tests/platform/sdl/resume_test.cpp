@@ -20,6 +20,7 @@
 #include "flow/quibroll.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "host/screen_picture.h"
 #include "manual_window_clock.h"

@@ -17,6 +17,7 @@
 #include "app/script.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/screen_picture.h"
 #include "manual_window_clock.h"
 

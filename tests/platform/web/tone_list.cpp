@@ -9,6 +9,7 @@
 #include "flow/quibroll.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "platform/headless/headless_platform.h"
 
 int main(int argc, char** argv) {

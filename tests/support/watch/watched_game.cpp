@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "flow/quibroll.h"
+#include "host/data_files.h"
 #include "host/errors.h"
 #include "host/pc.h"
+#include "host/pc_settings.h"
 #include "host/platform.h"
 #include "state/game.h"
 
