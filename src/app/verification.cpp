@@ -245,6 +245,25 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
   return v;
 }
 
+std::vector<Nanos> holeStartsOf(Script script, const VerifyLimits& limits) {
+  std::vector<std::string> refused;
+  const std::vector<DataFileImage> files = script.files;
+  const Nanos startClock = script.clock.value_or(12 * 3600 * kSecond);
+  const ScratchFolder folder("quibroll-holes");
+  VerifyingPlatform platform(withoutWrites(std::move(script), refused), limits.longestEmulated);
+  Pc pc(platform, PcSettings{startClock, folder.path()});
+  CourseWatch watch(pc);
+  try {
+    layDownDataFiles(folder.path(), files);
+    watch.run();
+  } catch (const RunEnded& end) {
+    if (end.status != 0) throw;
+  } catch (const FatalError&) {
+    // The holes up to the error are still where they began.
+  }
+  return watch.holeStarts();
+}
+
 RecordingBytes readRecordingBytes(const std::string& file, std::size_t largest) {
   const bool standardInput = file == "-";
   std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");

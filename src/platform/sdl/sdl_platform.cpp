@@ -21,7 +21,7 @@
 #include "host/screen_picture.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_mapping.h"
-#include "platform/sdl/playback_controls.h"
+#include "platform/sdl/playback_title.h"
 #include "platform/sdl/pointer_hider.h"
 #include "platform/sdl/present_schedule.h"
 #include "platform/sdl/screen_snapshot.h"
@@ -550,7 +550,7 @@ void SdlPlatform::Impl::showPlaybackTitle(const Pc& pc, bool now) {
   const Nanos wall = wallNow();
   if (!now && wall - lastTitle < kTitleInterval) return;
   lastTitle = wall;
-  const std::string shown = playback->title(pc.now(), player && player->usedUp());
+  const std::string shown = playbackTitle(*playback, pc.now(), player && player->usedUp());
   if (shown == title) return;
   title = shown;
   view.setTitle(title);

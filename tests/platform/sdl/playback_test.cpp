@@ -11,12 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/pacer.h"
 #include "app/script.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
 #include "manual_window_clock.h"
-#include "platform/sdl/playback_controls.h"
+#include "platform/sdl/playback_title.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace quib {
@@ -25,80 +24,18 @@ namespace {
 constexpr Nanos ms = kMillisecond;
 constexpr KeyPress kSpace{' ', 57, 0, 0};
 constexpr KeyPress kPlus{'+', 13, 0, 0};
-constexpr KeyPress kMinus{'-', 12, 0, 0};
-constexpr KeyPress kRight{0, 77, 0, 0};
-constexpr KeyPress kLeft{0, 75, 0, 0};
-constexpr KeyPress kStop{'.', 52, 0, 0};
-constexpr KeyPress kNext{'n', 49, 0, 0};
 
-TEST(PlaybackControls, TheSpeedDoublesAndHalvesBetweenOneAndSixteen) {
-  PlaybackControls controls({});
-  const int faster[] = {2, 4, 8, 16, 16};
-  for (const int speed : faster) {
-    controls.press(kPlus, 0, 0);
-    EXPECT_EQ(controls.speed(), speed);
-  }
-  controls.press(kMinus, 0, 0);
-  controls.press(kLeft, 0, 0);
-  EXPECT_EQ(controls.speed(), 4);
-  for (int i = 0; i < 4; ++i) controls.press(kMinus, 0, 0);
-  EXPECT_EQ(controls.speed(), 1);
-  controls.press(kRight, 0, 0);
-  EXPECT_EQ(controls.speed(), 2);
-}
-
-TEST(PlaybackControls, PausedTheGameStandsStillButForOneFrameAStep) {
-  PlaybackControls controls({});
-  EXPECT_FALSE(controls.holding(0, 10));
-  controls.press(kStop, 0, 10);  // no step while playing
-  controls.press(kSpace, 0, 10);
-  EXPECT_TRUE(controls.paused());
-  EXPECT_TRUE(controls.holding(0, 10));
-  controls.press(kStop, 5 * ms, 10);
-  EXPECT_FALSE(controls.holding(6 * ms, 10));  // the frame under way runs on
-  EXPECT_TRUE(controls.holding(7 * ms, 11));   // and the next one waits
-  EXPECT_TRUE(controls.holding(8 * ms, 11));
-  // Outside play a step is a timer tick.
-  controls.press(kStop, 100 * ms, 11);
-  EXPECT_FALSE(controls.holding(140 * ms, 11));
-  EXPECT_TRUE(controls.holding(160 * ms, 11));
-  controls.press(kSpace, 160 * ms, 11);
-  EXPECT_FALSE(controls.holding(160 * ms, 11));
-}
-
-TEST(PlaybackControls, NextHoleSkipsToTheStartOfTheHoleAfterNow) {
-  PlaybackControls controls({10 * kSecond, 40 * kSecond});
-  EXPECT_EQ(controls.holeAt(5 * kSecond), 0);
-  controls.press(kNext, 5 * kSecond, 0);
-  EXPECT_EQ(controls.skipTo(), 10 * kSecond);
-  controls.skipDone();
-  controls.press(kNext, 10 * kSecond, 0);
-  EXPECT_EQ(controls.skipTo(), 40 * kSecond);
-  EXPECT_EQ(controls.holeAt(39 * kSecond), 1);
-  controls.skipDone();
-  controls.press(kNext, 41 * kSecond, 0);  // the last hole has no next
-  EXPECT_EQ(controls.skipTo(), std::nullopt);
-  EXPECT_EQ(controls.holeAt(41 * kSecond), 2);
-}
-
-TEST(PlaybackControls, TheTitleShowsTimeHoleSpeedAndPause) {
+// The window's title is the playback's status under the game's name.
+TEST(PlaybackTitle, TheTitleShowsTimeHoleSpeedAndPause) {
   PlaybackControls controls({10 * kSecond});
-  EXPECT_EQ(controls.title(5 * kSecond), "QuibRoll replay - 0:00:05 - 1x");
+  EXPECT_EQ(playbackTitle(controls, 5 * kSecond, false), "QuibRoll replay - 0:00:05 - 1x");
   controls.press(kPlus, 0, 0);
-  EXPECT_EQ(controls.title(3725 * kSecond), "QuibRoll replay - 1:02:05 - hole 1 - 2x");
+  EXPECT_EQ(playbackTitle(controls, 3725 * kSecond, false), "QuibRoll replay - 1:02:05 - hole 1 - 2x");
   controls.press(kSpace, 0, 0);
-  EXPECT_EQ(controls.title(11 * kSecond), "QuibRoll replay - 0:00:11 - hole 1 - paused (Space goes on, . steps)");
-  EXPECT_EQ(controls.title(12 * kSecond, true), "QuibRoll replay - 0:00:12 - hole 1 - the recording has ended");
-}
-
-TEST(PlaybackPacer, AtSixteenTimesEmulatedTimeRunsSixteenTimesTheWallClock) {
-  Pacer pacer(1000 * ms, 0);
-  pacer.setRate(1000 * ms, 0, 16);
-  EXPECT_EQ(pacer.wallFor(1600 * ms), 1100 * ms);
-  EXPECT_EQ(pacer.emulatedAt(1010 * ms), 160 * ms);
-  EXPECT_EQ(pacer.sleepBefore(1000 * ms, 160 * ms), 10 * ms);
-  // A key wait of 10 ms of wall time moves 160 ms of emulated time, not a stall.
-  EXPECT_EQ(pacer.follow(1010 * ms, 0, 10 * ms), 160 * ms);
+  EXPECT_EQ(playbackTitle(controls, 11 * kSecond, false),
+            "QuibRoll replay - 0:00:11 - hole 1 - paused (Space goes on, . steps)");
+  EXPECT_EQ(playbackTitle(controls, 12 * kSecond, true),
+            "QuibRoll replay - 0:00:12 - hole 1 - the recording has ended");
 }
 
 std::string windowTitle() {

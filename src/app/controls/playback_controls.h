@@ -10,11 +10,19 @@
 
 namespace quib {
 
-// The keys of a recording watched in the window, which never reach the game:
+// What the one watching a recording can ask of it: the same five wherever
+// it is watched, by key or by a button on the page.
+enum class PlaybackAction { Pause, Slower, Faster, Step, NextHole };
+
+// The playback keys, which never reach the game:
 //   Space or P      pause, and go on
 //   + or Right      faster, up to 16 times        - or Left   slower, down to 1x
 //   .               while paused, one play frame  N or PgDn  on to the next hole
-// and the window title that shows where the playback stands.
+// Any other key means nothing to a playback.
+std::optional<PlaybackAction> playbackActionFor(const KeyPress& key);
+
+// Where the playback of a recording stands: its speed, its pause and frame
+// step, and the skip to the next hole.
 class PlaybackControls {
  public:
   static constexpr int kFastest = 16;
@@ -23,6 +31,7 @@ class PlaybackControls {
   explicit PlaybackControls(std::vector<Nanos> holeStarts);
 
   void press(const KeyPress& key, Nanos now, std::int64_t framesRun);
+  void act(PlaybackAction action, Nanos now, std::int64_t framesRun);
 
   int speed() const { return speed_; }
   bool paused() const { return paused_; }
@@ -36,8 +45,10 @@ class PlaybackControls {
   // The hole under way at `now`, from 1; 0 before the first.
   int holeAt(Nanos now) const;
 
-  // `ended`: the recording has no more keys; the game waits for nothing.
-  std::string title(Nanos now, bool ended = false) const;
+  // "0:01:05 - hole 2 - 4x": the emulated time, the hole, and the speed or
+  // the pause. `ended`: the recording has no more keys; the game waits for
+  // nothing.
+  std::string status(Nanos now, bool ended = false) const;
 
  private:
   std::vector<Nanos> holeStarts_;
