@@ -10,6 +10,9 @@ const picture = document.createElement('canvas');  // the PC's picture, one pixe
 // The key picker's rows, laid over the bottom of the picture while it is
 // open: on the screen only, never in a screenshot.
 const cover = { canvas: document.createElement('canvas'), top: 0, shown: false };
+// A recording watched plays in a folder of its own in memory, laid down from
+// the recording's files: the player's kept files are neither read nor written.
+const dataFolder = QuibRollWatch.watching ? '/watching' : '/data';
 const settings = {
   get(name, fallback) { try { return localStorage.getItem('quibroll-' + name) ?? fallback; } catch { return fallback; } },
   set(name, value) { try { localStorage.setItem('quibroll-' + name, String(value)); } catch { /* private mode */ } },
@@ -32,9 +35,10 @@ const quibroll = {
   filesKept: 0,  // how many of them are in IndexedDB
   stepTo(nanos) { this.limit = nanos; },
   readFile(name) {
-    try { return FS.readFile('/data/' + name, { encoding: 'utf8' }); } catch { return null; }
+    try { return FS.readFile(dataFolder + '/' + name, { encoding: 'utf8' }); } catch { return null; }
   },
   league: QuibRollLeague.state,  // the league course: its run's id and verdict
+  watch: QuibRollWatch.state,  // a recording watched: its playback's status
 };
 window.quibroll = quibroll;
 
@@ -346,10 +350,10 @@ function saveFiles() {
 }
 
 function mountFiles() {
-  FS.mkdir('/data');
-  // A league course, or a league run watched, starts from the standard
-  // files: the folder stays in memory and the player's files are untouched.
-  const kept = !QuibRollLeague.freshFolder();
+  FS.mkdir(dataFolder);
+  // A league course starts from the standard files, and a recording watched
+  // from its own: the folder stays in memory and the player's files are untouched.
+  const kept = dataFolder === '/data' && !QuibRollLeague.freshFolder();
   if (kept) {
     QuibRollFolder.share();  // other tabs keep the same folder (folder.js)
     FS.mount(IDBFS, {}, '/data');
@@ -374,7 +378,7 @@ function mountFiles() {
   }
   const watch = (text) => {
     FS.writeFile('/tmp/watch.txt', text);
-    Module.arguments.push('--script', '/tmp/watch.txt');
+    Module.arguments.push('--replay', '/tmp/watch.txt');
   };
   if (!QuibRollLeague.fetchWatched(watch)) {
     const watched = address.has('watch') ? sessionStorage.getItem('quibroll-watch') : null;
@@ -433,7 +437,7 @@ layOut();
   showEnd,
 };
 
-const startArguments = ['--data-dir', '/data', '--record', '/tmp/session.txt'];
+const startArguments = ['--data-dir', dataFolder, '--record', '/tmp/session.txt'];
 const leagueArguments = QuibRollLeague.startArguments();
 if (leagueArguments.length) startArguments.push(...leagueArguments);
 else if (address.get('clock') && !address.has('watch')) startArguments.push('--clock', address.get('clock'));

@@ -9,11 +9,10 @@
 #include <memory>
 
 #include "app/data_file_images.h"
+#include "app/headless_replay.h"
 #include "app/scratch_file_calls.h"
 #include "app/scratch_folder.h"
-#include "app/script_player.h"
 #include "app/sha256.h"
-#include "app/stop_signals.h"
 #include "app/version.h"
 #include "host/errors.h"
 #include "host/pc.h"
@@ -25,61 +24,19 @@ namespace quib {
 
 namespace {
 
-// As a headless run: a game that waits this long after the last command
-// gets no more keys (a hole ends by itself within eight minutes).
-constexpr Nanos kAfterRecording = 10 * 60 * kSecond;
-constexpr std::int64_t kStillCalls = 1'000'000;
-
-// Why the replay stopped, when it was not the recording's own end.
-struct Stop {
-  std::string reason;
-};
-
 // The game headless on emulated time, fed by the recording's keys alone.
 class VerifyingPlatform final : public Platform {
  public:
-  VerifyingPlatform(Script script, Nanos longest) : player_(std::move(script), nullptr), longest_(longest) {}
+  VerifyingPlatform(Script script, Nanos longest) : replay_(std::move(script), longest) {}
 
-  void sync(Pc& pc) override {
-    endRunIfStopped();
-    if (pc.now() > longest_) stop(limitReason());
-    player_.runDue(pc);
-    if (player_.usedUp() && pc.now() >= player_.lastCommandTime() + kAfterRecording) stop("");
-    if (pc.callsWithoutTime() >= kStillCalls) stop("emulated time stood still (the speed count is 0 and no key comes)");
-  }
-
-  void waitForKey(Pc& pc) override {
-    for (;;) {
-      endRunIfStopped();
-      player_.runDue(pc, true);
-      if (!pc.keyBuffer().empty()) return;
-      const std::optional<Nanos> next = player_.nextCommandTime();
-      if (!next) stop("");
-      if (*next > longest_) {
-        pc.advanceTo(longest_);
-        stop(limitReason());
-      }
-      pc.advanceTo(*next);
-    }
-  }
-
+  void sync(Pc& pc) override { replay_.sync(pc); }
+  void waitForKey(Pc& pc) override { replay_.waitForKey(pc); }
   void tone(const Tone&) override {}
 
-  const std::optional<std::string>& stopReason() const { return stopReason_; }
+  const std::optional<std::string>& stopReason() const { return replay_.stopReason(); }
 
  private:
-  [[noreturn]] void stop(std::string reason) {
-    stopReason_ = std::move(reason);
-    throw RunEnded{0, ""};
-  }
-
-  std::string limitReason() const {
-    return "the replay reached its limit of " + std::to_string(longest_ / kSecond) + " s of emulated time";
-  }
-
-  ScriptPlayer player_;
-  Nanos longest_;
-  std::optional<std::string> stopReason_;
+  HeadlessReplay replay_;
 };
 
 std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
@@ -243,25 +200,6 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
     }
   }
   return v;
-}
-
-std::vector<Nanos> holeStartsOf(Script script, const VerifyLimits& limits) {
-  std::vector<std::string> refused;
-  const std::vector<DataFileImage> files = script.files;
-  const Nanos startClock = script.clock.value_or(12 * 3600 * kSecond);
-  const ScratchFolder folder("quibroll-holes");
-  VerifyingPlatform platform(withoutWrites(std::move(script), refused), limits.longestEmulated);
-  Pc pc(platform, PcSettings{startClock, folder.path()});
-  CourseWatch watch(pc);
-  try {
-    layDownDataFiles(folder.path(), files);
-    watch.run();
-  } catch (const RunEnded& end) {
-    if (end.status != 0) throw;
-  } catch (const FatalError&) {
-    // The holes up to the error are still where they began.
-  }
-  return watch.holeStarts();
 }
 
 RecordingBytes readRecordingBytes(const std::string& file, std::size_t largest) {

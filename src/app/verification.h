@@ -46,11 +46,6 @@ Script withoutWrites(Script script, std::vector<std::string>& refused);
 // `dump` are not carried out; nothing is written outside the folder.
 Verification verifyRecording(std::string_view text, const VerifyLimits& limits = {});
 
-// When the recording's holes begin (their play starts), in order: the script
-// replayed headless in a scratch folder laid down from its `file` lines, as
-// verifyRecording does, for a playback's skip to the next hole.
-std::vector<Nanos> holeStartsOf(Script script, const VerifyLimits& limits = {});
-
 // Reads a recording from a file, or from standard input for "-": at most
 // `largest` bytes. The error names what went wrong.
 struct RecordingBytes {

@@ -45,8 +45,8 @@ TEST(PlaybackKeys, EachKeyAsksForItsActionAndNoOtherKeyDoes) {
       {{'e', 18, 0, 0}, std::nullopt},
       {{'q', 16, 0, 0}, std::nullopt},
       {{'\r', 28, 0, 0}, std::nullopt},
-      {{0, 72, 0, 0}, std::nullopt},   // Up
-      {{0, 73, 0, 0}, std::nullopt},   // PgUp
+      {{0, 72, 0, 0}, std::nullopt},    // Up
+      {{0, 73, 0, 0}, std::nullopt},    // PgUp
       {{'6', 77, 0, 0}, std::nullopt},  // the keypad's 6, Right's place
   };
   for (const Case& c : cases) {
@@ -102,23 +102,6 @@ TEST(PlaybackControls, NextHoleSkipsToTheStartOfTheHoleAfterNow) {
   controls.press(kNext, 41 * kSecond, 0);  // the last hole has no next
   EXPECT_EQ(controls.skipTo(), std::nullopt);
   EXPECT_EQ(controls.holeAt(41 * kSecond), 2);
-}
-
-// The page's buttons ask for the actions themselves: the same as the keys.
-TEST(PlaybackControls, AButtonsActionDoesWhatItsKeyDoes) {
-  PlaybackControls keys({10 * kSecond});
-  PlaybackControls buttons({10 * kSecond});
-  const std::pair<KeyPress, PlaybackAction> presses[] = {
-      {kPlus, PlaybackAction::Faster}, {kPlus, PlaybackAction::Faster}, {kMinus, PlaybackAction::Slower},
-      {kSpace, PlaybackAction::Pause}, {kStop, PlaybackAction::Step},   {kNext, PlaybackAction::NextHole}};
-  for (const auto& [key, action] : presses) {
-    keys.press(key, 2 * kSecond, 3);
-    buttons.act(action, 2 * kSecond, 3);
-    EXPECT_EQ(keys.status(2 * kSecond), buttons.status(2 * kSecond));
-    EXPECT_EQ(keys.holding(2 * kSecond, 3), buttons.holding(2 * kSecond, 3));
-  }
-  EXPECT_EQ(buttons.speed(), 2);
-  EXPECT_EQ(buttons.skipTo(), 10 * kSecond);
 }
 
 TEST(PlaybackControls, TheStatusShowsTimeHoleSpeedAndPause) {

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -121,24 +120,6 @@ TEST_F(Verifying, ACourseThatEntersTheBestScoresShowsItsTotalAndInitials) {
   EXPECT_EQ(v.course.initials, "ABC");
   for (const HoleResult& hole : v.course.holes) EXPECT_EQ(hole.time, "0:08:00");
   EXPECT_EQ(v.emulated, 21624 * kSecond);
-}
-
-// The holes a playback skips to are where the verification finds them, from
-// the recording's own files: a slower speed count moves every hole but the
-// first, and the files around the one watching change nothing.
-TEST_F(Verifying, TheHoleStartsOfAPlaybackAreTheVerifiedOnesFromTheRecordingsFiles) {
-  const std::string standard = forfeitedCourse();
-  const std::vector<Nanos> starts = holeStartsOf(*parseScript(standard).script);
-  EXPECT_EQ(starts, verifyRecording(standard).holeStarts);
-  ASSERT_EQ(starts.size(), 6u);
-  EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
-  testing::writeBytes("QUIBSPED.DAT", " 1 \r\n");
-  EXPECT_EQ(holeStartsOf(*parseScript(standard).script), starts);
-  const std::vector<Nanos> slower = holeStartsOf(*parseScript(forfeitedCourse("08:00:00", "20393939200d0a")).script);
-  ASSERT_EQ(slower.size(), 6u);
-  EXPECT_NE(slower, starts);
-  EXPECT_TRUE(empty(folder / "tmp"));
-  EXPECT_EQ(testing::readBytes("QUIBSPED.DAT"), " 1 \r\n");
 }
 
 TEST_F(Verifying, TheSameRecordingGivesTheSameDigestsWhateverTheFolderHolds) {

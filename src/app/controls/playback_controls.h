@@ -10,8 +10,7 @@
 
 namespace quib {
 
-// What the one watching a recording can ask of it: the same five wherever
-// it is watched, by key or by a button on the page.
+// What the one watching a recording can ask of it, wherever it is watched.
 enum class PlaybackAction { Pause, Slower, Faster, Step, NextHole };
 
 // The playback keys, which never reach the game:
@@ -30,8 +29,9 @@ class PlaybackControls {
   // The emulated times at which the recording's holes begin, in order.
   explicit PlaybackControls(std::vector<Nanos> holeStarts);
 
+  // A key that asks for no action changes nothing. (The page's buttons
+  // give the keys too.)
   void press(const KeyPress& key, Nanos now, std::int64_t framesRun);
-  void act(PlaybackAction action, Nanos now, std::int64_t framesRun);
 
   int speed() const { return speed_; }
   bool paused() const { return paused_; }
@@ -51,6 +51,8 @@ class PlaybackControls {
   std::string status(Nanos now, bool ended = false) const;
 
  private:
+  void act(PlaybackAction action, Nanos now, std::int64_t framesRun);
+
   std::vector<Nanos> holeStarts_;
   int speed_ = 1;
   bool paused_ = false;

@@ -8,6 +8,13 @@
 # give. ASYNCIFY doubles the program's size, so the page is built for size
 # (the web preset's MinSizeRel, with link-time optimization, which takes a
 # sixth off the wasm): the game needs a tiny part of the processor's time.
+# ASYNCIFY instruments every function that may be on the stack when the game
+# sleeps, and everything that makes an indirect call may, it assumes: the
+# allocator (its new-handler), std::terminate, printf and the C++ runtime's
+# type matching would take nearly all the program with them. never_sleep.txt
+# names those and the script and argument readers, none of which can reach
+# the platform: a tenth off the wasm. A function named there must never call
+# the game or the platform.
 # The game ends a run by throwing, hence -fexceptions (set by the preset for
 # every file). The node build of the tests goes without -flto: its many test
 # programs would each take long to link.
@@ -18,7 +25,8 @@ if(QUIBROLL_WEB_PAGE)
   file(MAKE_DIRECTORY ${QUIBROLL_LAYER_ROOT}/quibroll_web/platform)
   quibroll_layer(quibroll_web platform/web LINKS quibroll_app SOURCES
     src/platform/web/web_platform.cpp src/platform/web/web_page.cpp
-    src/platform/web/web_gamepads.cpp src/platform/web/web_folder_turns.cpp)
+    src/platform/web/web_gamepads.cpp src/platform/web/web_folder_turns.cpp src/platform/web/web_playback.cpp
+    src/platform/web/page_arguments.cpp)
 
   add_executable(quibroll_page src/platform/web/web_main.cpp)
   target_link_libraries(quibroll_page PRIVATE quibroll_web)
@@ -26,15 +34,16 @@ if(QUIBROLL_WEB_PAGE)
     _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_toggle _quibroll_picker_open _quibroll_picker_touch)
   list(JOIN QUIBROLL_WEB_EXPORTS , QUIBROLL_WEB_EXPORTS)
   target_link_options(quibroll_page PRIVATE
-    -sASYNCIFY -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB
+    -sASYNCIFY -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_LIST_DIR}/never_sleep.txt -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB
     -sEXPORTED_FUNCTIONS=${QUIBROLL_WEB_EXPORTS}
     -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,addRunDependency,removeRunDependency
     -sEXIT_RUNTIME=1 -lidbfs.js)
+  set_property(TARGET quibroll_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/never_sleep.txt)
   set_target_properties(quibroll_page PROPERTIES
     OUTPUT_NAME quibroll SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUIBROLL_WEB_SITE})
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css league.js folder.js page.js)
+  set(QUIBROLL_PAGE_FILES index.html page.css league.js folder.js watch.js page.js)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file}

@@ -1,23 +1,30 @@
 // The game in a browser tab. The page hands over its address's choices as a
-// command line (--clock, --script for a loaded recording, --data-dir for the
-// folder kept in IndexedDB, --record for the session's own recording), and
-// learns here how the run ended.
+// command line (--clock, --replay for a recording to watch, --data-dir for
+// the folder kept in IndexedDB, --record for the session's own recording),
+// and learns here how the run ended.
+#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/data_file_images.h"
 #include "app/script.h"
+#include "app/verification.h"
 #include "flow/quibroll.h"
 #include "host/data_files.h"
 #include "host/errors.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
+#include "platform/web/page_arguments.h"
 #include "platform/web/web_folder_turns.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
+#include "state/game.h"
 
 namespace {
 
@@ -30,21 +37,65 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-int play(const CommandLine& options) {
-  std::optional<Script> script;
-  if (options.script) {
-    ParsedScript read = readScript(*options.script);
-    if (read.error) throw FatalError(scriptErrorText(*options.script, *read.error));
-    script = std::move(read.script);
+// The game as runQuibRoll plays it, noting when each hole's play begins as
+// the window's replay does (CourseWatch), when asked. The page's one loop of
+// the game keeps the program small.
+void playGame(Pc& pc, std::vector<Nanos>* holeStarts) {
+  Game game(pc);
+  for (Flow state = Flow::ProgramStart; state != Flow::End;) {
+    if (holeStarts && state == Flow::Play) holeStarts->push_back(pc.now());
+    state = runFlowState(game, state);
   }
-  const Nanos startOfDay = chosenStartOfDay(options, script).value_or(page::timeOfDay());
-  WebPlatform platform(PageOptions{startOfDay, options.record, std::move(script)});
+}
+
+// Where the holes of a recording begin: the recording played through once,
+// unseen and unheard, in a folder of its own in memory laid down from its
+// files (left there, a few bytes, for the page's life).
+std::vector<Nanos> holeStartsOf(const Script& script, Nanos startOfDay) {
+  const std::filesystem::path folder = "/tmp/quibroll-holes";
+  std::error_code error;
+  std::filesystem::create_directory(folder, error);
+  layDownDataFiles(folder, script.files);
+  PageOptions options{startOfDay, std::nullopt, script};
+  options.survey = true;
+  WebPlatform platform(std::move(options));
+  Pc pc(platform, PcSettings{startOfDay, folder});
+  std::vector<Nanos> starts;
+  try {
+    playGame(pc, &starts);
+  } catch (const RunEnded&) {
+    // The recording's end.
+  } catch (const FatalError&) {
+    // The holes up to the error began where they did.
+  }
+  return starts;
+}
+
+// A recording watched plays in its data folder (a fresh one in memory, not
+// the player's) laid down from its own files, from its own clock, with its
+// shots and dumps left out.
+int play(const PageArguments& arguments) {
+  std::optional<Script> script;
+  std::optional<std::vector<Nanos>> holeStarts;
+  Nanos startOfDay = arguments.clock.value_or(page::timeOfDay());
+  if (arguments.replay) {
+    ParsedScript read = readScript(*arguments.replay);
+    if (read.error) throw FatalError(scriptErrorText(*arguments.replay, *read.error));
+    std::vector<std::string> refused;
+    script = withoutWrites(std::move(*read.script), refused);
+    for (const std::string& line : refused) std::fprintf(stderr, "quibroll: the replay leaves out %s\n", line.c_str());
+    startOfDay = script->clock.value_or(kHeadlessStartOfDay);
+    layDownDataFiles(arguments.dataDirectory, script->files);
+    holeStarts = holeStartsOf(*script, startOfDay);
+  }
+  WebPlatform platform(PageOptions{startOfDay, arguments.record, std::move(script), std::move(holeStarts)});
   // Other tabs keep the same folder: the best-scores table is brought up to
-  // date in turns, each tab reading the table that the last one saved.
+  // date in turns, each tab reading the table that the last one saved. (A
+  // folder in memory, as a watched recording's, is the tab's alone.)
   WebFolderTurns turns;
-  Pc pc(platform, PcSettings{startOfDay, options.dataDirectory.value_or(".")});
+  Pc pc(platform, PcSettings{startOfDay, arguments.dataDirectory});
   pc.files().takeTurnsWith(&turns);
-  runQuibRoll(pc);
+  playGame(pc, nullptr);
   return 0;
 }
 
@@ -52,10 +103,10 @@ int play(const CommandLine& options) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const ParsedCommandLine parsed = parseCommandLine(arguments);
+  const std::variant<PageArguments, std::string> read = readPageArguments(arguments);
   try {
-    if (parsed.error) throw FatalError("quibroll: " + *parsed.error);
-    const int status = play(*parsed.options);
+    if (const std::string* error = std::get_if<std::string>(&read)) throw FatalError(*error);
+    const int status = play(std::get<PageArguments>(read));
     page::showEnd("");
     return status;
   } catch (const RunEnded& end) {

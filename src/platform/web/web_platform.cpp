@@ -8,13 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#include "app/controls/playback_controls.h"
+#include "app/headless_replay.h"
 #include "app/pacer.h"
 #include "app/script_player.h"
 #include "app/session_recorder.h"
+#include "app/verification.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
 #include "platform/web/web_gamepads.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_playback.h"
 
 namespace quib {
 
@@ -41,23 +45,38 @@ void sleepFor(Nanos length) { emscripten_sleep(static_cast<unsigned>(std::max<Na
 struct WebPlatform::Impl {
   explicit Impl(PageOptions options) : pacer(page::wallNow(), 0) {
     if (options.recordTo) recorder.emplace(*options.recordTo, options.startOfDay);
-    if (options.replay) player.emplace(std::move(*options.replay), PictureWriter{});
+    if (options.survey) {
+      survey.emplace(std::move(*options.replay), VerifyLimits{}.longestEmulated);
+    } else if (options.replay) {
+      player.emplace(std::move(*options.replay), PictureWriter{});
+    }
+    if (options.playback) playback.emplace(std::move(*options.playback));
   }
 
   void sync(Pc& pc);
   void waitForKey(Pc& pc);
   void holdAtLimit(Pc& pc);
   void yieldFor(Pc& pc, Nanos length);
+  void takeKeys(Pc& pc);
   void service(Pc& pc, Nanos wall);
   void standStill(Pc& pc);
   void present(const Pc& pc);
   void deliver(Pc& pc, KeyPress key);
   void runScript(Pc& pc, bool keyWait = false);
+  // Playback (at the end of this file).
+  bool skipping(Pc& pc);
+  bool skippingKeyWait(Pc& pc);
+  void endSkip(Pc& pc);
+  void holdPlayback(Pc& pc);
+  void showPlayback(const Pc& pc, bool held = false);
 
   Pacer pacer;
   std::optional<SessionRecorder> recorder;
   std::optional<ScriptPlayer> player;
-  Nanos lastTurn = 0;  // when the browser last had its turn
+  std::optional<HeadlessReplay> survey;
+  std::optional<PlaybackControls> playback;
+  std::string playbackShown;  // the playback's status on the page
+  Nanos lastTurn = 0;         // when the browser last had its turn
   Nanos lastPresent = INT64_MIN / 2;
   std::vector<std::uint8_t> shown;  // the RGBA picture on the canvas
   std::vector<std::uint8_t> drawn;
@@ -66,6 +85,15 @@ struct WebPlatform::Impl {
 };
 
 void WebPlatform::Impl::sync(Pc& pc) {
+  if (survey) {
+    survey->sync(pc);
+    if (page::wallNow() - lastTurn >= kLongestRun) yieldFor(pc, 0);
+    return;
+  }
+  if (playback) {
+    if (skipping(pc)) return;
+    holdPlayback(pc);
+  }
   runScript(pc);
   const Nanos target = pc.now();
   if (const std::optional<Nanos> limit = page::steppedLimit()) {
@@ -84,8 +112,16 @@ void WebPlatform::Impl::sync(Pc& pc) {
 }
 
 void WebPlatform::Impl::waitForKey(Pc& pc) {
+  if (survey) {
+    survey->waitForKey(pc);
+    return;
+  }
   Nanos slept = 0;
   for (;;) {
+    if (playback) {
+      if (skippingKeyWait(pc)) return;
+      holdPlayback(pc);
+    }
     const Nanos wall = page::wallNow();
     const std::optional<Nanos> limit = page::steppedLimit();
     // Stepped, a key given while the game was held came at the held moment.
@@ -128,9 +164,13 @@ void WebPlatform::Impl::yieldFor(Pc& pc, Nanos length) {
   if (page::standStillNow()) standStill(pc);
 }
 
-void WebPlatform::Impl::service(Pc& pc, Nanos wall) {
+void WebPlatform::Impl::takeKeys(Pc& pc) {
   page::reportTime(pc.now());
   while (const std::optional<KeyPress> key = page::nextKey()) deliver(pc, *key);
+}
+
+void WebPlatform::Impl::service(Pc& pc, Nanos wall) {
+  takeKeys(pc);
   if (wall - lastPresent >= kRefresh || page::steppedLimit()) {
     lastPresent = wall;
     present(pc);
@@ -182,6 +222,13 @@ void WebPlatform::Impl::present(const Pc& pc) {
 }
 
 void WebPlatform::Impl::deliver(Pc& pc, KeyPress key) {
+  if (playback) {
+    const int speed = playback->speed();
+    playback->press(key, pc.now(), pc.framesRun());
+    if (playback->speed() != speed) pacer.setRate(page::wallNow(), pc.now(), playback->speed());
+    showPlayback(pc);
+    return;
+  }
   key.stamp = pc.now();
   key.call = pc.callsAtThisTime();
   if (pc.keyBuffer().push(key) && recorder) recorder->record(key);
@@ -200,8 +247,73 @@ void WebPlatform::sync(Pc& pc) { impl_->sync(pc); }
 void WebPlatform::waitForKey(Pc& pc) { impl_->waitForKey(pc); }
 
 void WebPlatform::tone(const Tone& tone) {
+  // A playback sounds at its own speed only.
+  if (impl_->survey || (impl_->playback && (impl_->playback->skipTo() || impl_->playback->speed() != 1))) return;
   const Nanos delay = impl_->pacer.wallFor(tone.start) - page::wallNow();
   page::tone(tone, std::max<Nanos>(0, delay));
+}
+
+// Playback. The skip to the next hole runs the game at full speed, without a
+// picture or a sound, up to the hole's start, past a stepped page's limit;
+// paused, the game stands still at its next host call while the page goes
+// on showing it and taking keys.
+
+bool WebPlatform::Impl::skipping(Pc& pc) {
+  const std::optional<Nanos> until = playback->skipTo();
+  if (!until) return false;
+  runScript(pc);
+  if (pc.now() >= *until) {
+    endSkip(pc);
+    return false;
+  }
+  if (page::wallNow() - lastTurn >= kLongestRun) {
+    takeKeys(pc);
+    showPlayback(pc);
+    yieldFor(pc, 0);
+  }
+  return true;
+}
+
+bool WebPlatform::Impl::skippingKeyWait(Pc& pc) {
+  for (std::optional<Nanos> until = playback->skipTo(); until; until = playback->skipTo()) {
+    runScript(pc, true);
+    if (!pc.keyBuffer().empty()) return true;
+    if (pc.now() >= *until) {
+      endSkip(pc);
+      return false;
+    }
+    // Nothing happens between two keys but the wait: time jumps to the next.
+    const std::optional<Nanos> next = player->nextCommandTime();
+    pc.advanceTo(next ? std::min(*next, *until) : *until);
+  }
+  return false;
+}
+
+void WebPlatform::Impl::endSkip(Pc& pc) {
+  playback->skipDone();
+  pacer.setRate(page::wallNow(), pc.now(), playback->speed());
+  lastPresent = INT64_MIN / 2;  // the hole's picture at once
+  showPlayback(pc);
+}
+
+void WebPlatform::Impl::holdPlayback(Pc& pc) {
+  showPlayback(pc);
+  if (!playback->holding(pc.now(), pc.framesRun())) return;
+  present(pc);
+  while (playback->holding(pc.now(), pc.framesRun()) && !playback->skipTo()) {
+    service(pc, page::wallNow());
+    showPlayback(pc, true);
+    yieldFor(pc, page::steppedLimit() ? kHeldSliceMs * kMillisecond : kKeyWaitSlice);
+  }
+  // A step runs its frame at once; going on, the time is paced from now.
+  pacer.setRate(page::wallNow(), pc.now(), playback->speed());
+}
+
+void WebPlatform::Impl::showPlayback(const Pc& pc, bool held) {
+  std::string status = playback->status(pc.now(), player->usedUp());
+  if (!held && status == playbackShown) return;
+  page::showPlayback(status, pc.framesRun(), held);
+  playbackShown = std::move(status);
 }
 
 }  // namespace quib

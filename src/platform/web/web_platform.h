@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/script.h"
 #include "host/platform.h"
@@ -13,6 +14,12 @@ struct PageOptions {
   Nanos startOfDay = 0;                           // ?clock=, or the wall clock
   std::optional<std::filesystem::path> recordTo;  // the session's recording, for download
   std::optional<Script> replay;                   // a script loaded to watch
+  // Watched with the playback keys, given the emulated times at which its
+  // holes begin: the page's keys and buttons are the playback's, never the game's.
+  std::optional<std::vector<Nanos>> playback{};
+  // The replay played through unseen and unheard, at full speed, to its end
+  // (to find where its holes begin); the page still gets its turn.
+  bool survey = false;
 };
 
 // The game in a browser tab: the picture on the page's canvas, the speaker
