@@ -152,7 +152,8 @@ void WebPlatform::Impl::holdAtLimit(Pc& pc) {
     // Keys first: those the test gave before it moved the limit belong here.
     service(pc, page::wallNow());
     const std::optional<Nanos> limit = page::steppedLimit();
-    if (!limit || pc.now() < *limit) return;
+    // The skip to the next hole goes past the limit.
+    if (!limit || pc.now() < *limit || (playback && playback->skipTo())) return;
     page::reportHeld(pc.now());
     emscripten_sleep(kHeldSliceMs);
   }

@@ -26,6 +26,11 @@
 //                 the two courses in one folder; a setting another tab changed
 //                 meanwhile is not undone by their saves; a browser without
 //                 Web Locks still plays and keeps its score
+//   watch         a recording watched with the playback keys and buttons:
+//                 pause (emulated time stands still), a frame step, 4x, the
+//                 next hole (the picture of the native run at that moment),
+//                 the game's keys kept from the game, the recording's own
+//                 files laid down, and the player's kept files untouched
 //   league        the page served by a real league plays a league course
 //                 (ticket, proof of work, the standard files, the run sent at
 //                 its end), the run is verified and on the board, and the
@@ -710,6 +715,103 @@ async function twoTabs(browser, address) {
   await old.close();
 }
 
+// The benchmarks' course (every hole runs out its eight minutes) from a
+// best-scores table of its own, watched in the stepped page.
+async function watch(browser, address) {
+  const hex = (text) => Buffer.from(text, 'latin1').toString('hex');
+  const startTable = 'XYZ,0:40:00, 6 \r\n';
+  const course = fs.readFileSync(courseScript, 'utf8').split('\n').filter((line) => !line.startsWith('clock'));
+  const recording = ['clock 08:00:02', `file QUIBROLL.DAT ${hex(startTable)}`, ...course].join('\n');
+  const recordingFile = path.join(work, 'watched.txt');
+  fs.writeFileSync(recordingFile, recording);
+  const seconds = (nanos) => nanos / second;
+
+  // The player's own best scores, kept in this profile.
+  const context = await browser.newContext();
+  const page = await openPage(context, address, '?step');
+  const ownTable = 'MEE,0:10:00, 6 \r\n';
+  await page.evaluate((table) => new Promise((resolve) => {
+    FS.writeFile('/data/QUIBROLL.DAT', table);
+    FS.syncfs(false, resolve);
+  }), ownTable);
+
+  await page.setInputFiles('#watch', { name: 'watched.txt', mimeType: 'text/plain', buffer: Buffer.from(recording) });
+  await page.waitForURL(/watch=1/);
+  await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
+  const watchState = () => page.evaluate(() => ({ ...window.quibroll.watch, emulated: window.quibroll.emulated,
+                                                  heldAt: window.quibroll.heldAt }));
+  const looksPast = async (count) => {
+    const from = (await watchState()).heldLooks;
+    await page.waitForFunction((n) => window.quibroll.watch.heldLooks >= n, from + count, { timeout: 20000 });
+    return watchState();
+  };
+
+  // In the first hole: a key of the game's own (Q, the quit dialog) is the
+  // playback's, which has nothing for it.
+  await stepTo(page, 3700);
+  check(/^1:01:4\d - hole 1 - 1x$/.test((await watchState()).status), `the status shows the hole and the speed ("${(await watchState()).status}")`);
+  check(await page.isVisible('#playback') && (await page.textContent('#playback-status')) === (await watchState()).status,
+        'the playback buttons and the status line are on the page');
+  await page.keyboard.press('q');
+
+  // Paused, the game stands still however far the test lets it go.
+  await page.keyboard.press(' ');
+  await page.evaluate((t) => window.quibroll.stepTo(t), 3760 * second);
+  const paused = await looksPast(5);
+  const still = await looksPast(5);
+  check(paused.status.endsWith('paused (Space goes on, . steps)'), `the status says paused ("${paused.status}")`);
+  check(still.emulated === paused.emulated && still.frames === paused.frames && paused.emulated - 3700 * second < 0.1 * second,
+        `paused, emulated time stands still (${seconds(paused.emulated)} s, then ${seconds(still.emulated)} s; frame ${paused.frames}, then ${still.frames})`);
+
+  // A step runs one frame of play, and the game stands still again.
+  await page.keyboard.press('.');
+  await page.waitForFunction((f) => window.quibroll.watch.frames > f, paused.frames, { timeout: 20000 });
+  const stepped = await looksPast(3);
+  const after = await looksPast(3);
+  check(stepped.frames === paused.frames + 1 && after.frames === stepped.frames && after.emulated === stepped.emulated &&
+        stepped.emulated > paused.emulated && stepped.emulated - paused.emulated < 0.1 * second,
+        `a step runs one frame (${paused.frames} to ${stepped.frames}, ${seconds(stepped.emulated - paused.emulated)} s)`);
+
+  // Going on, faster by a key and by a button.
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => window.quibroll.heldAt >= 3760e9, null, { timeout: 20000 });
+  await page.keyboard.press('+');
+  await page.waitForFunction(() => window.quibroll.watch.status.endsWith(' - 2x'));
+  await page.click('#playback button[data-meaning="+"]');
+  await page.waitForFunction(() => window.quibroll.watch.status.endsWith(' - 4x'));
+  check((await page.textContent('#playback-status')).endsWith('hole 1 - 4x'), 'a key and then a button set 4x');
+
+  // The next hole: the game runs on past the stepped limit to the start of
+  // hole 2 (its key comes at 6024 s), and plays it as the native run does.
+  await page.click('#playback button[data-meaning="n"]');
+  await page.waitForFunction(() => window.quibroll.heldAt >= 6024e9, null, { timeout: 30000 });
+  const next = await watchState();
+  check(next.heldAt < 6030 * second && / - hole 2 - 4x$/.test(next.status),
+        `the next hole starts hole 2 (${seconds(next.heldAt)} s, "${next.status}")`);
+  const native = freshFolder('native-watch');
+  const shotFile = path.join(work, 'hole-2.png');
+  const withShot = recording.replace('\nat 7224\n', `\nat 6040\nshot ${shotFile}\nat 7224\n`);
+  check(withShot !== recording, 'the native run takes a shot in hole 2');
+  const nativeScript = path.join(work, 'watched-shot.txt');
+  fs.writeFileSync(nativeScript, withShot);
+  execFileSync(quibrollBinary, ['--headless', '--script', nativeScript, '--data-dir', native]);
+  await stepTo(page, 6040);
+  const hole2 = await compareCanvas(page, readPng(shotFile));
+  check(hole2.differing === 0, `16 s into hole 2 the canvas is the native run's (${hole2.differing} pixels differ, first at ${hole2.first})`);
+
+  // On to the farewell: the course leaves the native table, from the
+  // recording's own, in the watch's folder; the player's kept table is untouched.
+  await stepTo(page, 21000);
+  const watched = await page.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+  const nativeTable = fs.readFileSync(path.join(native, 'QUIBROLL.DAT'), 'latin1');
+  check(watched === nativeTable && nativeTable.includes('XYZ,0:40:00') && nativeTable.includes('ABC,0:48:00'),
+        `watched, the course leaves the native best scores from the recording's own (${JSON.stringify(watched)})`);
+  const own = await openPage(context, address, '?step');
+  check(await own.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT')) === ownTable,
+        "the player's kept best scores are untouched by the watch");
+  await context.close();
+}
+
 // A league of its own on 127.0.0.1, serving the page under /play/.
 async function startLeague() {
   const port = await freePort();
@@ -830,7 +932,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, files, stand_still: standStill, two_tabs: twoTabs }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, files, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
