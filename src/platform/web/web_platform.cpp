@@ -311,7 +311,7 @@ void WebPlatform::Impl::holdPlayback(Pc& pc) {
 }
 
 void WebPlatform::Impl::showPlayback(const Pc& pc, bool held) {
-  std::string status = playback->status(pc.now(), player->usedUp());
+  std::string status = playback->status(pc.now(), player && player->usedUp());
   if (!held && status == playbackShown) return;
   page::showPlayback(status, pc.framesRun(), held);
   playbackShown = std::move(status);
