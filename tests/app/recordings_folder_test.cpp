@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_files.h"
+#include "support/local_moment.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -20,17 +21,7 @@ class Recordings : public ::testing::Test {
   void TearDown() override { fs::remove_all(data); }
 
   // 2026-12-24 09:30:15 local time, plus `seconds`.
-  static std::time_t at(int seconds) {
-    std::tm local{};
-    local.tm_year = 126;
-    local.tm_mon = 11;
-    local.tm_mday = 24;
-    local.tm_hour = 9;
-    local.tm_min = 30;
-    local.tm_sec = 15 + seconds;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-  }
+  static std::time_t at(int seconds) { return testing::localMoment(2026, 12, 24, 9, 30, 15 + seconds); }
 
   fs::path data;
 };

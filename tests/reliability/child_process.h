@@ -28,12 +28,14 @@ namespace quib::testing::reliability {
 struct ChildLimits {
   std::optional<rlim_t> fileSize;                 // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::optional<std::filesystem::path> readOnly;  // this directory cannot be written to
+  unsigned seconds = 0;                           // SIGALRM ends a child that runs longer (0: no limit)
+  bool errorStream = false;                       // the message is all the child wrote to its standard error
 };
 
 struct ChildOutcome {
   int status = -1;      // exit status, or -1 when a signal ended the child
   int signal = 0;       // the signal that ended it
-  std::string message;  // the FatalError's message, if one ended it
+  std::string message;  // the FatalError's message, if one ended it (with errorStream: all it wrote)
 };
 
 // The user nobody, whom permissions bind as they bind a player; root is not
@@ -63,6 +65,8 @@ inline ChildOutcome inChild(const std::function<void()>& body, const ChildLimits
   if (pid == 0) {
     ::close(pipeEnds[0]);
     applyLimits(limits);
+    if (limits.errorStream) ::dup2(pipeEnds[1], 2);
+    if (limits.seconds > 0) ::alarm(limits.seconds);
     int status = 0;
     std::string message;
     try {
@@ -70,11 +74,13 @@ inline ChildOutcome inChild(const std::function<void()>& body, const ChildLimits
     } catch (const FatalError& error) {
       status = 1;
       message = error.what();
+      if (limits.errorStream) message += "\n";
     } catch (const TestPlatform::RunOut&) {
     } catch (const RunEnded&) {
     } catch (...) {
       status = 3;
     }
+    std::fflush(stderr);
     if (::write(pipeEnds[1], message.data(), message.size()) < 0) status = 4;
     ::_exit(status);
   }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/best_score_lines.h"
+#include "support/folder_listing.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
 
@@ -30,26 +31,7 @@ const std::string kNewTable = record("AAA", "0:10:00", 6) + record("ABC", "0:48:
 const std::string kFirstTable = record("ABC", "0:48:00", 6) + kEmpty + kEmpty + kEmpty + kEmpty;
 const std::string kSpeed = " 2280 \r\n";
 
-// What stands at each name of a folder: a file's bytes, or what else it is.
-std::map<std::string, std::string> whatIsIn(const fs::path& folder) {
-  std::map<std::string, std::string> found;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    const fs::file_status status = fs::symlink_status(entry.path());
-    if (fs::is_symlink(status)) {
-      found[name] = "<link to " + fs::read_symlink(entry.path()).filename().string() + ">";
-    } else if (fs::is_fifo(status)) {
-      found[name] = "<pipe>";
-    } else if (fs::is_directory(status)) {
-      found[name] = "<directory>";
-    } else if ((status.permissions() & fs::perms::owner_read) == fs::perms::none) {
-      found[name] = "<unreadable>";
-    } else {
-      found[name] = testing::readBytes(entry.path());
-    }
-  }
-  return found;
-}
+using testing::whatIsIn;
 
 // A word for the shell, whatever it holds.
 std::string shellWord(const std::string& text) {

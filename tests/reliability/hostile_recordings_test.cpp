@@ -23,8 +23,11 @@
 #include "app/recordings_folder.h"
 #include "app/script.h"
 #include "app/session_recorder.h"
+#include "child_process.h"
 #include "host/errors.h"
+#include "support/folder_listing.h"
 #include "support/game_files.h"
+#include "support/local_moment.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -38,36 +41,15 @@ constexpr unsigned kLongestSessionSeconds = 10;
 // What stands at each name under a folder, its folders looked into but not
 // its links: a file's bytes, a recording, or what else it is.
 std::map<std::string, std::string> whatIsUnder(const fs::path& folder) {
-  std::map<std::string, std::string> found;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = entry.path().lexically_relative(folder).string();
-    const fs::file_status status = fs::symlink_status(entry.path());
-    if (fs::is_symlink(status)) {
-      found[name] = "<link to " + fs::read_symlink(entry.path()).filename().string() + ">";
-    } else if (fs::is_fifo(status)) {
-      found[name] = "<pipe>";
-    } else if (fs::is_directory(status)) {
-      found[name] = "<directory>";
-    } else {
-      found[name] = testing::readBytes(entry.path());
-      if (found[name].starts_with(headerLine())) found[name] = "<recording>";
-    }
+  auto found = testing::whatIsIn(folder, true);
+  for (auto& [name, what] : found) {
+    if (what.starts_with(headerLine())) what = "<recording>";
   }
   return found;
 }
 
 // 2026-12-24 09:30:15 local time: the session's recording is 2026-12-24-093015.txt.
-std::time_t sessionStart() {
-  std::tm local{};
-  local.tm_year = 126;
-  local.tm_mon = 11;
-  local.tm_mday = 24;
-  local.tm_hour = 9;
-  local.tm_min = 30;
-  local.tm_sec = 15;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
+std::time_t sessionStart() { return testing::localMoment(2026, 12, 24, 9, 30, 15); }
 
 // The session, as the window goes through the folder; what it says goes to
 // the standard error stream, as the window's does.
@@ -99,42 +81,13 @@ void playSession(const fs::path& data, const std::string& during) {
   recorder.rename(RecordingsFolder::bestName(recorder.file()));
 }
 
-struct Outcome {
-  int status = -1;  // -1 when a signal ended the session
-  int signal = 0;
-  std::string said;
-};
-
-Outcome inChild(const fs::path& data, const std::string& during) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {};
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeEnds[0]);
-    ::dup2(pipeEnds[1], 2);
-    ::alarm(kLongestSessionSeconds);
-    int status = 0;
-    try {
-      playSession(data, during);
-    } catch (const FatalError& error) {
-      std::fprintf(stderr, "%s\n", error.what());
-      status = 1;
-    }
-    std::fflush(stderr);
-    ::_exit(status);
-  }
-  ::close(pipeEnds[1]);
-  Outcome outcome;
-  char buffer[512];
-  ssize_t n = 0;
-  while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) outcome.said.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  return outcome;
+// The session in a child process: what it said, and how it ended (a hang
+// is ended by SIGALRM).
+testing::reliability::ChildOutcome inChild(const fs::path& data, const std::string& during) {
+  testing::reliability::ChildLimits limits;
+  limits.seconds = kLongestSessionSeconds;
+  limits.errorStream = true;
+  return testing::reliability::inChild([&] { playSession(data, during); }, limits);
 }
 
 // A word for the shell, whatever it holds.
@@ -277,13 +230,13 @@ TEST_P(HostileRecordings, EndAsTheyShouldWithoutTouchingAnythingOutside) {
     ASSERT_EQ(std::system(("sh -c " + shellWord(inData + c.setUp)).c_str()), 0);
   }
   const auto before = whatIsUnder(outside);
-  const Outcome outcome = inChild(data, c.during.empty() ? "" : "sh -c " + shellWord(inData + c.during));
+  const auto outcome = inChild(data, c.during.empty() ? "" : "sh -c " + shellWord(inData + c.during));
   EXPECT_EQ(outcome.signal, 0) << (outcome.signal == SIGALRM ? "the session hung" : "a signal ended the session");
   EXPECT_EQ(outcome.status, 0);
   std::string said = c.said;
   for (auto at = said.find("$DATA"); at != std::string::npos; at = said.find("$DATA"))
     said.replace(at, 5, data.string());
-  EXPECT_EQ(outcome.said, said);
+  EXPECT_EQ(outcome.message, said);
   EXPECT_EQ(whatIsUnder(data), c.after);
   EXPECT_EQ(whatIsUnder(outside), before) << "something outside the data folder was touched";
 }

@@ -8,18 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/local_moment.h"
+
 namespace quib {
 namespace {
 
 TEST(Screenshots, AreNamedForTheLocalTimeAndNeverOverwritten) {
-  std::tm local{};
-  local.tm_year = 2024 - 1900;
-  local.tm_mon = 2;
-  local.tm_mday = 1;
-  local.tm_hour = 9;
-  local.tm_min = 5;
-  local.tm_sec = 2;
-  local.tm_isdst = -1;
+  std::tm local = testing::localCalendar(2024, 3, 1, 9, 5, 2);
   EXPECT_EQ(screenshotName(local), "quibroll-20240301-090502.png");
   EXPECT_EQ(screenshotName(local, 3), "quibroll-20240301-090502-3.png");
 
