@@ -5,16 +5,10 @@
 # The game's blocking waits run unchanged under ASYNCIFY: the platform sleeps
 # with emscripten_sleep and the browser goes on meanwhile. A pthread worker
 # would need cross-origin isolation headers that a plain static host cannot
-# give. ASYNCIFY doubles the program's size, so the page is built for size
-# (the web preset's MinSizeRel, with link-time optimization, which takes a
-# sixth off the wasm): the game needs a tiny part of the processor's time.
-# ASYNCIFY instruments every function that may be on the stack when the game
-# sleeps, and everything that makes an indirect call may, it assumes: the
-# allocator (its new-handler), std::terminate, printf and the C++ runtime's
-# type matching would take nearly all the program with them. never_sleep.txt
-# names those and the script and argument readers, none of which can reach
-# the platform: a tenth off the wasm. A function named there must never call
-# the game or the platform.
+# give. ASYNCIFY grows what it instruments by half, so it instruments only
+# what may wait (below), and the page is built for size (the web preset's
+# MinSizeRel, with link-time optimization, and emmalloc, the smaller of
+# emscripten's allocators): the game needs a tiny part of the processor's time.
 # The game ends a run by throwing, hence -fexceptions (set by the preset for
 # every file). The node build of the tests goes without -flto: its many test
 # programs would each take long to link.
@@ -28,19 +22,53 @@ if(QUIBROLL_WEB_PAGE)
     src/platform/web/web_gamepads.cpp src/platform/web/web_folder_turns.cpp src/platform/web/web_playback.cpp
     src/platform/web/page_arguments.cpp)
 
-  add_executable(quibroll_page src/platform/web/web_main.cpp)
-  target_link_libraries(quibroll_page PRIVATE quibroll_web)
   set(QUIBROLL_WEB_EXPORTS _main _quibroll_key_effect _malloc _free
     _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_toggle _quibroll_picker_open _quibroll_picker_touch)
   list(JOIN QUIBROLL_WEB_EXPORTS , QUIBROLL_WEB_EXPORTS)
-  target_link_options(quibroll_page PRIVATE
-    -sASYNCIFY -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_LIST_DIR}/never_sleep.txt -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB
+  set(QUIBROLL_WEB_LINK
+    -sASYNCIFY -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMALLOC=emmalloc
     -sEXPORTED_FUNCTIONS=${QUIBROLL_WEB_EXPORTS}
     -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,addRunDependency,removeRunDependency
-    -sEXIT_RUNTIME=1 -lidbfs.js)
-  set_property(TARGET quibroll_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/never_sleep.txt)
+    -sEXIT_RUNTIME=1 -lidbfs.js --profiling-funcs)
+
+  # ASYNCIFY instruments only the functions that may be on the stack at a
+  # wait, as tools/asyncify-only.mjs finds them in a first link of the same
+  # page (instrumented throughout, its IR kept by --save-temps). The page is
+  # then linked with that list and checked: every function that may wait
+  # in it must be instrumented. Both links keep the function names for the
+  # tool; the page's copy in the site goes without them.
+  find_program(QUIBROLL_LLVM_DIS NAMES llvm-dis-14 llvm-dis HINTS /usr/lib/llvm-14/bin REQUIRED)
+  find_program(QUIBROLL_LLVM_OBJCOPY NAMES llvm-objcopy-14 llvm-objcopy HINTS /usr/lib/llvm-14/bin REQUIRED)
+  find_program(QUIBROLL_NODE node REQUIRED)
+  set(asyncify ${CMAKE_BINARY_DIR}/asyncify)
+  file(MAKE_DIRECTORY ${asyncify} ${CMAKE_BINARY_DIR}/page)
+  add_executable(quibroll_page_calls src/platform/web/web_main.cpp)
+  target_link_libraries(quibroll_page_calls PRIVATE quibroll_web)
+  target_link_options(quibroll_page_calls PRIVATE ${QUIBROLL_WEB_LINK} -Wl,--save-temps)
+  set_target_properties(quibroll_page_calls PROPERTIES
+    OUTPUT_NAME quibroll_calls SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${asyncify})
+  add_custom_command(OUTPUT ${asyncify}/only.txt ${asyncify}/ir.ll
+    COMMAND ${QUIBROLL_LLVM_DIS} ${asyncify}/quibroll_calls.wasm.0.5.precodegen.bc -o ${asyncify}/ir.ll
+    COMMAND ${QUIBROLL_NODE} ${CMAKE_SOURCE_DIR}/tools/asyncify-only.mjs
+      ${asyncify}/quibroll_calls.wasm ${asyncify}/ir.ll ${asyncify}/only.txt
+    DEPENDS quibroll_page_calls ${CMAKE_SOURCE_DIR}/tools/asyncify-only.mjs
+    COMMENT "Finding the functions that may wait")
+  add_custom_target(quibroll_asyncify_only DEPENDS ${asyncify}/only.txt)
+
+  add_executable(quibroll_page src/platform/web/web_main.cpp)
+  target_link_libraries(quibroll_page PRIVATE quibroll_web)
+  target_link_options(quibroll_page PRIVATE ${QUIBROLL_WEB_LINK} -sASYNCIFY_ONLY=@${asyncify}/only.txt)
+  add_dependencies(quibroll_page quibroll_asyncify_only)
   set_target_properties(quibroll_page PROPERTIES
-    OUTPUT_NAME quibroll SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${QUIBROLL_WEB_SITE})
+    OUTPUT_NAME quibroll SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
+    LINK_DEPENDS ${asyncify}/only.txt)
+  add_custom_command(TARGET quibroll_page POST_BUILD
+    COMMAND ${QUIBROLL_NODE} ${CMAKE_SOURCE_DIR}/tools/asyncify-only.mjs --check
+      ${CMAKE_BINARY_DIR}/page/quibroll.wasm ${asyncify}/ir.ll
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIBROLL_WEB_SITE}
+    COMMAND ${QUIBROLL_LLVM_OBJCOPY} --remove-section=name
+      ${CMAKE_BINARY_DIR}/page/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.wasm
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/page/quibroll.js ${QUIBROLL_WEB_SITE}/quibroll.js)
 
   # The page itself is plain files, copied beside the program.
   set(QUIBROLL_PAGE_FILES index.html page.css league.js folder.js watch.js page.js)
