@@ -42,3 +42,10 @@ endif()
 # The core's unit tests, built by emscripten and run by node.
 add_test(NAME node_unit_tests COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/web/build_page.sh ${CMAKE_SOURCE_DIR} node)
 set_tests_properties(node_unit_tests PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77 LABELS node)
+
+# The tool that finds what ASYNCIFY must instrument, on a small program of
+# its own.
+add_test(NAME node_asyncify_only
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/web/asyncify_only_test.sh ${CMAKE_SOURCE_DIR}
+    ${CMAKE_BINARY_DIR}/asyncify-fixture)
+set_tests_properties(node_asyncify_only PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS node)
