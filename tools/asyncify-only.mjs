@@ -5,8 +5,8 @@
 // Left to itself, ASYNCIFY takes every indirect call for one that may wait.
 // The exception landing pads make nearly every call one (a call under a pad
 // goes out through an invoke_* import and back in through the table), so
-// most of the program would be instrumented for nothing: a sixth of the
-// .wasm. This follows the calls instead, in two forms of the same program:
+// most of the program would be instrumented for nothing: two fifths of the
+// page's .wasm. This follows the calls instead, in two forms of the program:
 // - IR.ll, the link-time optimizer's last module (llvm-dis'd), before code
 //   generation made the landing pads. A direct call or invoke reaches its
 //   callee; a call through a pointer reaches the functions whose address is
