@@ -62,13 +62,17 @@ if(QUIBROLL_WEB_PAGE)
   set_target_properties(quibroll_page PROPERTIES
     OUTPUT_NAME quibroll SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
     LINK_DEPENDS ${asyncify}/only.txt)
-  add_custom_command(TARGET quibroll_page POST_BUILD
+  # Only a page that passes the check reaches the site.
+  add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js
     COMMAND ${QUIBROLL_NODE} ${CMAKE_SOURCE_DIR}/tools/asyncify-only.mjs --check
       ${CMAKE_BINARY_DIR}/page/quibroll.wasm ${asyncify}/ir.ll
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIBROLL_WEB_SITE}
     COMMAND ${QUIBROLL_LLVM_OBJCOPY} --remove-section=name
       ${CMAKE_BINARY_DIR}/page/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.wasm
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/page/quibroll.js ${QUIBROLL_WEB_SITE}/quibroll.js)
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/page/quibroll.js ${QUIBROLL_WEB_SITE}/quibroll.js
+    DEPENDS quibroll_page ${CMAKE_SOURCE_DIR}/tools/asyncify-only.mjs
+    COMMENT "Checking the page's waits")
+  add_custom_target(quibroll_site ALL DEPENDS ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js)
 
   # The page itself is plain files, copied beside the program.
   set(QUIBROLL_PAGE_FILES index.html page.css league.js folder.js watch.js page.js)
