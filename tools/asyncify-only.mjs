@@ -143,10 +143,16 @@ const symbol = '@("(?:[^"\\\\]|\\\\.)*"|[-\\w.$]+)';
 const reference = new RegExp(symbol, 'g');
 const defining = new RegExp(`^(define|declare)\\b(.*?)${symbol}\\((.*)$`);
 const callee = new RegExp(`(?:\\bbitcast \\([^@]*@|[@%])${symbol.slice(1)}(?:\\(| to [^)]*\\)\\()`);
+const importNames = new Map();  // attribute group -> the import name it gives
 let current = null;
 for (const line of fs.readFileSync(irFile, 'utf8').split('\n')) {
   let rest = line;
   const definition = defining.exec(line);
+  const attributeLine = /^attributes #(\d+) = \{.*"wasm-import-name"="([^"]+)"/.exec(line);
+  if (attributeLine) {
+    importNames.set(attributeLine[1], attributeLine[2]);
+    continue;
+  }
   const typeLine = /^%("(?:[^"])*"|[-\w.$]+) = type (<?\{.*\}>?)\s*$/.exec(line);
   if (typeLine) {
     const inside = typeLine[2].replace(/^<?\{\s*|\s*\}>?$/g, '');
@@ -170,6 +176,7 @@ for (const line of fs.readFileSync(irFile, 'utf8').split('\n')) {
     };
     functions.set(irName, current);
     if (kind === 'declare') {
+      current.attributes = /#(\d+)\s*$/.exec(after.slice(end))?.[1];
       current = null;
       continue;
     }
@@ -214,8 +221,13 @@ const irCalledBy = (callee, caller) => {
   if (!irCallers.has(callee)) irCallers.set(callee, new Set());
   irCallers.get(callee).add(caller);
 };
+// An import waits by the name it is imported as: EM_ASYNC_JS imports its
+// functions as __asyncjs__NAME, and the name section calls them NAME.
+const waitsAs = (name) => waits.has(name) || name.startsWith('__asyncjs__');
 for (const [irName, info] of functions) {
-  if (!info.defined && (waits.has(unquote(irName)) || unquote(irName).startsWith('__asyncjs__'))) irWaits.add(irName);
+  if (!info.defined && (waitsAs(unquote(irName)) || waitsAs(importNames.get(info.attributes) ?? ''))) {
+    irWaits.add(irName);
+  }
   for (const callee of info.calls) irCalledBy(callee, irName);
   for (const site of info.pointerCalls) {
     for (const candidate of takenFunctions) if (mayBeCalledBy(site, candidate)) irCalledBy(candidate, irName);
@@ -244,6 +256,7 @@ const irTakenNames = new Set(defined.map((irName, i) => (taken.has(irName) ? dem
 // one whose address code outside the IR could take, which is not handled.
 const externalWaiting = defined.map((irName, i) =>
   (irMayWait.has(irName) && !functions.get(irName).internal && !taken.has(irName) ? demangled[i] : null)).filter(Boolean);
+const irWaitNames = new Set([...irWaits].map(unquote));
 const irWaitingNames = new Set(defined.map((irName, i) => (irMayWait.has(irName) ? demangled[i] : null)).filter(Boolean));
 
 // ---- the linked page ----
@@ -368,7 +381,7 @@ const roles = new Map();  // function -> { wait } or { invoke: type key }
 for (const [index, fullName] of names) {
   const plain = fullName.replace(/^legal(import|func)\$/, '');
   const invoke = /^invoke_([vijfd])([ijfd]*)$/.exec(plain);
-  if (index < imported && (waits.has(plain) || plain.startsWith('__asyncjs__'))) {
+  if (index < imported && (waitsAs(plain) || irWaitNames.has(plain))) {
     roles.set(index, { wait: true });
   } else if (invoke && (index < imported || fullName.startsWith('legalfunc$'))) {
     const params = [...invoke[2]].map((letter) => letters[letter]);

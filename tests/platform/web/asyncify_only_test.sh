@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/asyncify-only.mjs on a small program (tests/platform/web/asyncify):
 # the list holds what may wait, by a virtual call, a std::function and a call
-# under a landing pad, and leaves out calls through pointers that cannot; the
+# under a landing pad or EM_ASYNC_JS, and leaves out calls through pointers
+# that cannot; the
 # program linked with the list waits and comes back under node; and the check
 # fails when a function that may wait is left out of the list. Skipped
 # (status 77) without emscripten, except in CI.
@@ -29,7 +30,7 @@ fail() {
   exit 1
 }
 for name in 'main' 'Sleeper::wait(int)' 'waitThroughVirtual(Waiter&)' 'waitUnderPad(Waiter&)' \
-  'waitThroughFunction(std::__2::function<void ()> const&)'; do
+  'waitThroughFunction(std::__2::function<void ()> const&)' 'waitThroughJavaScript()'; do
   grep -qxF "$name" only.txt || fail "the list leaves out $name, which may wait"
 done
 for name in 'countThroughPointer(void (*)(int), int)' 'addToTotal(int)' 'checkUnderPad(int)' 'failIfOdd(int)'; do
@@ -39,7 +40,7 @@ done
 em++ "${flags[@]}" -sASYNCIFY_ONLY=@only.txt "$source_dir/tests/platform/web/asyncify/waits.cpp" -o page.js
 node "$tool" --check page.wasm ir.ll
 ran=$(node --no-experimental-fetch page.js)
-[[ "$ran" == $'caught odd: 3\nwaited 3 times, total 6' ]] || fail "the program ran otherwise: $ran"
+[[ "$ran" == $'caught odd: 3\nwaited 3 times, total 106' ]] || fail "the program ran otherwise: $ran"
 
 grep -vxF 'waitThroughVirtual(Waiter&)' only.txt >short.txt
 em++ "${flags[@]}" -sASYNCIFY_ONLY=@short.txt "$source_dir/tests/platform/web/asyncify/waits.cpp" -o short.js

@@ -1,5 +1,6 @@
 // A small program for tools/asyncify-only.mjs: waits reached through a
-// virtual call, a std::function and a call under a landing pad, beside
+// virtual call, a std::function, a call under a landing pad and an
+// EM_ASYNC_JS function, beside
 // calls through pointers that cannot wait. It prints what it did, so that
 // a run shows the waits came back.
 #include <emscripten.h>
@@ -23,6 +24,18 @@ struct Sleeper final : Waiter {
 };
 
 int total = 0;
+
+// A wait of JavaScript's own: its import is __asyncjs__waitForTimer.
+// clang-format off
+EM_ASYNC_JS(void, waitForTimer, (int milliseconds), {
+  await new Promise(function(resolve) { setTimeout(resolve, milliseconds); });
+});
+// clang-format on
+
+__attribute__((noinline)) void waitThroughJavaScript() {
+  waitForTimer(1);
+  total += 100;
+}
 
 __attribute__((noinline)) void addToTotal(int n) { total += n; }
 
@@ -58,6 +71,7 @@ int main() {
   countThroughPointer(addToTotal, 4);
   waitThroughVirtual(sleeper);
   waitThroughFunction([&sleeper] { sleeper.wait(2); });
+  waitThroughJavaScript();
   try {
     waitUnderPad(sleeper);
     checkUnderPad(3);
