@@ -122,12 +122,13 @@ TEST(Admission, EachWayAReplayCanDepartFromItsFinalStateIsNamed) {
 
 // The build itself and a forged one: a script in front of the build that
 // calls itself another version and, for the recording that starts at the
-// clock given, puts another final digest in the build's answer.
+// clock given, puts another final digest in the build's answer. They run
+// without the sandbox: its private /tmp hides all but the verifier program
+// itself, and the build the script calls may lie under /tmp (a clone there).
+// The sandbox has tests of its own.
 class AdmissionOfBuilds : public ::testing::Test {
  protected:
   void SetUp() override {
-    sandbox = sandboxWorks();
-    if (!sandbox && testing::inCi()) FAIL() << "bubblewrap must work in CI";
     archive = readReferenceArchive(kReference);
     ASSERT_TRUE(archive.problem.empty()) << archive.problem;
     ASSERT_GE(archive.recordings.size(), 2u);
@@ -156,7 +157,7 @@ class AdmissionOfBuilds : public ::testing::Test {
   }
 
   Folder folder;
-  bool sandbox = false;
+  const bool sandbox = false;
   ReferenceArchive archive;
   VerifierLimits limits;
   const std::string forgedDigest = std::string(64, '0');
@@ -190,8 +191,8 @@ VerifierRun leagueThatStops(std::vector<std::string> arguments, const std::files
 TEST_F(AdmissionOfBuilds, TheLeagueDoesNotStartWithABuildRefusedOrWithoutItsArchive) {
   const testing::FreshDatabase db("sqlite");
   const ReferenceRecording& forged = archive.recordings[0];
-  const VerifierRun refused =
-      leagueThatStops(testing::leagueArguments(db, {"--verifier", forger(forged).string()}), folder.path());
+  const VerifierRun refused = leagueThatStops(
+      testing::leagueArguments(db, {"--verifier", forger(forged).string(), "--no-sandbox"}), folder.path());
   EXPECT_EQ(refused.ending, VerifierRun::Ending::Exited);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.errors.find("quibroll-league: build 1.0.0-forged (" + forger(forged).string() +
