@@ -9,12 +9,13 @@
 # With --report the figures it measured replace the table in
 # docs/reliability.md.
 #
-# CI runs it with the defaults: a minute per fuzz target (the five side by
-# side) and a soak of a minute. The full soak is
+# CI runs it with the defaults: a minute per fuzz target (as many side by
+# side as this process has CPUs) and a soak of a minute. The full soak is
 #   bash tools/reliability.sh --soak-hours 100 --soak-seconds 0
 # (no time limit: it runs until the monkey has played 100 emulated hours).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/cpus.sh
 
 fuzz_seconds=60
 soak_seconds=60
@@ -70,29 +71,37 @@ fuzz_dir=build/fuzz
 targets=(data_files script game recording)
 # The league's target is there when the league's libraries are.
 if [[ -x "$fuzz_dir/fuzz/fuzz_league_recording" ]]; then targets+=(league_recording); fi
-pids=()
-for target in "${targets[@]}"; do
+# The targets run side by side, as many at once as there are CPUs, so that
+# each has a core of its own for its minute.
+failed=0
+fuzz_figures=()
+fuzz_one() {
+  local target=$1
   mkdir -p "$fuzz_dir/corpus-$target" "$fuzz_dir/findings"
   # New inputs go to the build's own corpus; the committed seeds are only read.
   "$fuzz_dir/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=60 -rss_limit_mb=2048 -max_len=1024 \
     -print_final_stats=1 -artifact_prefix="$fuzz_dir/findings/$target-" \
-    "$fuzz_dir/corpus-$target" "fuzz/corpus/$target" >"$fuzz_dir/fuzz_$target.log" 2>&1 &
-  pids+=($!)
-done
-failed=0
-fuzz_figures=()
-for i in "${!targets[@]}"; do
-  target=${targets[$i]}
-  if wait "${pids[$i]}"; then
-    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$fuzz_dir/fuzz_$target.log" | grep -o '[0-9]*$')
-    cover=$(grep -o 'cov: [0-9]*' "$fuzz_dir/fuzz_$target.log" | tail -1 | grep -o '[0-9]*')
-    echo "fuzz_$target: no finding in ${runs:-?} inputs (${fuzz_seconds} s, coverage ${cover:-?} edges)"
-    fuzz_figures[$i]="${runs:-?} inputs in ${fuzz_seconds} s, ${cover:-?} edges covered"
-  else
-    failed=1
-    echo "fuzz_$target: FOUND A FAULT; the input is in $fuzz_dir/findings/"
-    tail -n 60 "$fuzz_dir/fuzz_$target.log"
-  fi
+    "$fuzz_dir/corpus-$target" "fuzz/corpus/$target" >"$fuzz_dir/fuzz_$target.log" 2>&1
+}
+for ((first = 0; first < ${#targets[@]}; first += cpus)); do
+  pids=()
+  for ((i = first; i < first + cpus && i < ${#targets[@]}; ++i)); do
+    fuzz_one "${targets[$i]}" &
+    pids[$i]=$!
+  done
+  for i in "${!pids[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+      runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$fuzz_dir/fuzz_$target.log" | grep -o '[0-9]*$')
+      cover=$(grep -o 'cov: [0-9]*' "$fuzz_dir/fuzz_$target.log" | tail -1 | grep -o '[0-9]*')
+      echo "fuzz_$target: no finding in ${runs:-?} inputs (${fuzz_seconds} s, coverage ${cover:-?} edges)"
+      fuzz_figures[$i]="${runs:-?} inputs in ${fuzz_seconds} s, ${cover:-?} edges covered"
+    else
+      failed=1
+      echo "fuzz_$target: FOUND A FAULT; the input is in $fuzz_dir/findings/"
+      tail -n 60 "$fuzz_dir/fuzz_$target.log"
+    fi
+  done
 done
 ((failed == 0))
 

@@ -6,10 +6,10 @@
 #
 #   bash tools/tidy.sh [-j N] [FILE-REGEX]
 #
-# Takes about three minutes on four cores, so CI leaves it out.
+# Takes about three minutes on four cores (-j defaults to every CPU this process may use), so CI leaves it out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=4
+jobs=$(nproc 2>/dev/null || echo 2)
 if [[ ${1:-} == -j ]]; then jobs="$2"; shift 2; fi
 files="${1:-$PWD/(src|tests|tools|bench)/}"
 if [[ ! -f build/default/compile_commands.json ]]; then

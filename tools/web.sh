@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 bash tools/web-deps.sh
 # Debian's emscripten finds its JavaScript packages only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
+source tools/cpus.sh
 cmake --preset web >/dev/null
 cmake --build --preset web
 case "${1:-serve}" in
