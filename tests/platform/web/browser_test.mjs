@@ -22,7 +22,8 @@
 //                 suppression on, the next session's downloaded recording
 //                 carries the files as that session started: replayed by the
 //                 native runner and watched in the page, it shows the canvas's
-//                 picture at the same moment, and --verify replays it with them
+//                 picture at the same moment, and --verify replays it with them;
+//                 paused there, every frame step draws, the first one too
 //   stand_still   asked to, the game stands still while the page is hidden
 //   two_tabs      two tabs of one profile, both opened before either plays,
 //                 finish qualifying courses at the same moment: both wait
@@ -679,6 +680,26 @@ async function recordingFiles(browser, address) {
   await stepTo(page, moment);
   const watched = await compareCanvas(page, played);
   check(watched.differing === 0, `watched in the page, the recording shows the picture played (${watched.differing} pixels differ)`);
+
+  // Paused there, each of five steps draws a frame, the first one too.
+  const looksPast = async (count) => {
+    const from = await page.evaluate(() => window.quibroll.watch.heldLooks);
+    await page.waitForFunction((n) => window.quibroll.watch.heldLooks >= n, from + count, { timeout: 20000 });
+    return page.evaluate(() => window.quibroll.watch.frames);
+  };
+  await page.keyboard.press(' ');
+  await page.evaluate((t) => window.quibroll.stepTo(t), (moment + 30) * second);
+  let frames = await looksPast(3);
+  let before = await canvasPicture(page);
+  const changed = [];
+  for (let step = 0; step < 5; step++) {
+    await page.keyboard.press('.');
+    await page.waitForFunction((f) => window.quibroll.watch.frames > f, frames, { timeout: 20000 });
+    frames = await looksPast(3);
+    changed.push((await compareCanvas(page, before)).differing);
+    before = await canvasPicture(page);
+  }
+  check(changed.every((pixels) => pixels > 0), `each step after the pause changes the picture (${changed.join(', ')} pixels)`);
   await context.close();
 }
 
