@@ -114,8 +114,11 @@ TEST_F(PlaybackWindow, PausedTheEmulatedTimeStandsStillAndAStepRunsOneFrame) {
   std::vector<Nanos> frameWalls;
   std::vector<Nanos> frameTimes;
   std::vector<std::int64_t> frameCounts;
+  std::vector<Nanos> drawnAt;  // the window's time when each frame draws, after its delay
   while (clock.now() - wallStart < 1000 * ms) {
-    frame();
+    pc->FRAMEDELAY(160);
+    drawnAt.push_back(clock.now() - wallStart);
+    EXPECT_EQ(pc->POLLKEY(), "");
     frameWalls.push_back(clock.now() - wallStart);
     frameTimes.push_back(pc->now() - start);
     frameCounts.push_back(pc->framesRun());
@@ -131,6 +134,12 @@ TEST_F(PlaybackWindow, PausedTheEmulatedTimeStandsStillAndAStepRunsOneFrame) {
   }
   const std::vector<std::pair<Nanos, Nanos>> expected = {{400 * ms, 101 * ms}, {700 * ms, 102 * ms}};
   EXPECT_EQ(holds, expected);
+  // The step draws its frame at once, and nothing is drawn while held.
+  std::vector<Nanos> drawnFromTheStep;
+  for (const Nanos at : drawnAt) {
+    if (at >= 400 * ms && at < 700 * ms) drawnFromTheStep.push_back(at);
+  }
+  EXPECT_EQ(drawnFromTheStep, std::vector<Nanos>{400 * ms});
   // A second of the window's time, 598 ms of it held.
   EXPECT_EQ(clock.now() - wallStart, 1000 * ms);
   EXPECT_EQ(pc->now() - start, 402 * ms);
