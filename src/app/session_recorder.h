@@ -21,6 +21,10 @@ class ScriptPlayer;
 // the file is forced to the disk at most a second of play apart, so that a
 // machine that fails loses no more than the last second. Throws FatalError
 // when the file cannot be written.
+//
+// Every front end names the files (takeDataFiles of its data folder as the
+// session starts): a recording without them replays from an empty folder,
+// and a changed speed or snow setting would replay as the default.
 class SessionRecorder {
  public:
   // A file that --record names is made, or written over, wherever it is. The
@@ -28,7 +32,7 @@ class SessionRecorder {
   // only while it is still that, a file and not a link.
   enum class Opening { CreateOrReplace, MadeForIt };
 
-  SessionRecorder(const std::filesystem::path& file, Nanos startOfDay, const std::vector<DataFileImage>& files = {},
+  SessionRecorder(const std::filesystem::path& file, Nanos startOfDay, const std::vector<DataFileImage>& files,
                   Opening opening = Opening::CreateOrReplace);
   ~SessionRecorder();
   SessionRecorder(const SessionRecorder&) = delete;

@@ -76,17 +76,103 @@ TEST(PlaybackControls, PausedTheGameStandsStillButForOneFrameAStep) {
   controls.press(kStop, 0, 10);  // no step while playing
   controls.press(kSpace, 0, 10);
   EXPECT_TRUE(controls.paused());
-  EXPECT_TRUE(controls.holding(0, 10));
-  controls.press(kStop, 5 * ms, 10);
-  EXPECT_FALSE(controls.holding(6 * ms, 10));  // the frame under way runs on
-  EXPECT_TRUE(controls.holding(7 * ms, 11));   // and the next one waits
-  EXPECT_TRUE(controls.holding(8 * ms, 11));
+  EXPECT_FALSE(controls.holding(1 * ms, 10));  // the frame under way runs on
+  EXPECT_TRUE(controls.holding(2 * ms, 11));   // and the game stands still as the next begins
+  EXPECT_TRUE(controls.holding(3 * ms, 11));
+  controls.press(kStop, 5 * ms, 11);
+  EXPECT_FALSE(controls.holding(6 * ms, 11));  // a step runs that frame
+  EXPECT_TRUE(controls.holding(7 * ms, 12));   // and the next one waits
+  EXPECT_TRUE(controls.holding(8 * ms, 12));
   // Outside play a step is a timer tick.
-  controls.press(kStop, 100 * ms, 11);
-  EXPECT_FALSE(controls.holding(140 * ms, 11));
-  EXPECT_TRUE(controls.holding(160 * ms, 11));
-  controls.press(kSpace, 160 * ms, 11);
-  EXPECT_FALSE(controls.holding(160 * ms, 11));
+  controls.press(kStop, 100 * ms, 12);
+  EXPECT_FALSE(controls.holding(140 * ms, 12));
+  EXPECT_TRUE(controls.holding(160 * ms, 12));
+  controls.press(kSpace, 160 * ms, 12);
+  EXPECT_FALSE(controls.holding(160 * ms, 12));
+  // So is the pause: the game stands still a tick after it.
+  controls.press(kSpace, 200 * ms, 12);
+  EXPECT_FALSE(controls.holding(240 * ms, 12));
+  EXPECT_TRUE(controls.holding(260 * ms, 12));
+}
+
+// The play loop as a platform sees it: each frame looks once at its key
+// poll, once when its delay is over (the frame has just begun, nothing of it
+// drawn), then draws. With snow suppression on the drawing is paced, in
+// parts with a look after each.
+class PlayLoop {
+ public:
+  explicit PlayLoop(bool paced) : paced_(paced) {}
+
+  int partsAFrame() const { return paced_ ? 3 : 1; }
+  int place() const { return place_; }  // 0 the key poll, 1 the delay's end, 2 on after a paced part
+  int drawn() const { return drawn_; }  // the parts drawn so far
+  Nanos now() const { return now_; }
+  std::int64_t frames() const { return frames_; }
+
+  // The platform's look: held, or the game goes on to its next look.
+  bool look(PlaybackControls& controls) { return controls.holding(now_, frames_); }
+  void toNextLook() {
+    if (place_ == 0) {
+      ++frames_;
+      now_ += 14 * ms;  // the frame delay of the default speed count
+      place_ = 1;
+      return;
+    }
+    ++drawn_;
+    now_ += kMillisecond / 10;
+    place_ = drawn_ % partsAFrame() == 0 ? 0 : 2;
+  }
+  // Goes on from look to look until the game is held; false when it never is.
+  bool runUntilHeld(PlaybackControls& controls) {
+    for (int looks = 0; looks < 100; ++looks) {
+      toNextLook();
+      if (look(controls)) return true;
+    }
+    return false;
+  }
+
+ private:
+  bool paced_;
+  int place_ = 0;
+  int drawn_ = 0;
+  Nanos now_ = 0;
+  std::int64_t frames_ = 0;
+};
+
+TEST(PlaybackControls, EveryStepAfterAPauseDrawsOneWholeFrame) {
+  struct Case {
+    const char* pausedAt;
+    bool paced;
+    int place;  // where the game is when the pause key comes
+  };
+  const Case cases[] = {
+      {"in the frame delay", false, 1},
+      {"at the key poll", false, 0},
+      {"in the frame delay, the drawing paced", true, 1},
+      {"between two paced parts of the drawing", true, 2},
+      {"at the key poll, the drawing paced", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pausedAt);
+    PlaybackControls controls({});
+    PlayLoop loop(c.paced);
+    for (int i = 0; i < 10 || loop.place() != c.place; ++i) {
+      ASSERT_FALSE(loop.look(controls));
+      loop.toNextLook();
+    }
+    ASSERT_FALSE(loop.look(controls));
+    controls.press(kSpace, loop.now(), loop.frames());
+    ASSERT_TRUE(loop.runUntilHeld(controls));
+    const int pausedWith = loop.drawn();
+    // Held as a frame begins: the picture holds every part of the frames before it.
+    EXPECT_EQ(pausedWith, (loop.frames() - 1) * loop.partsAFrame());
+    for (int step = 1; step <= 5; ++step) {
+      controls.press(kStop, loop.now(), loop.frames());
+      ASSERT_FALSE(loop.look(controls));  // the platform looks again at once
+      ASSERT_TRUE(loop.runUntilHeld(controls));
+      EXPECT_EQ(loop.drawn() - pausedWith, step * loop.partsAFrame()) << "step " << step;
+    }
+  }
 }
 
 TEST(PlaybackControls, NextHoleSkipsToTheStartOfTheHoleAfterNow) {

@@ -35,15 +35,16 @@ void PlaybackControls::act(PlaybackAction action, Nanos now, std::int64_t frames
   switch (action) {
     case PlaybackAction::Pause:
       paused_ = !paused_;
+      // The game is held where a frame begins, as a step holds it, and not
+      // between a frame's drawing and the next frame's start: from there the
+      // first step would begin the next frame and draw nothing of it.
       stepFrom_.reset();
+      if (paused_) beginStep(now, framesRun);
       break;
     case PlaybackAction::Faster: speed_ = std::min(kFastest, speed_ * 2); break;
     case PlaybackAction::Slower: speed_ = std::max(1, speed_ / 2); break;
     case PlaybackAction::Step:
-      if (paused_) {
-        stepFrom_ = framesRun;
-        stepUntil_ = now + kStepOutsidePlay;
-      }
+      if (paused_) beginStep(now, framesRun);
       break;
     case PlaybackAction::NextHole: {
       const auto next = std::upper_bound(holeStarts_.begin(), holeStarts_.end(), now);
@@ -51,6 +52,11 @@ void PlaybackControls::act(PlaybackAction action, Nanos now, std::int64_t frames
       break;
     }
   }
+}
+
+void PlaybackControls::beginStep(Nanos now, std::int64_t framesRun) {
+  stepFrom_ = framesRun;
+  stepUntil_ = now + kStepOutsidePlay;
 }
 
 bool PlaybackControls::holding(Nanos now, std::int64_t framesRun) {

@@ -35,9 +35,10 @@ class PlaybackControls {
 
   int speed() const { return speed_; }
   bool paused() const { return paused_; }
-  // While paused the game stands still, except for a frame step: the game
+  // While paused the game stands still where a play frame begins (outside
+  // play, a timer tick after the pause), except for a frame step: the game
   // runs until its next play frame begins (or a timer tick has passed outside
-  // play).
+  // play). So each step shows the whole of one frame more.
   bool holding(Nanos now, std::int64_t framesRun);
   // The next hole asked for: the game runs at full speed up to its start.
   std::optional<Nanos> skipTo() const { return skipTo_; }
@@ -52,6 +53,8 @@ class PlaybackControls {
 
  private:
   void act(PlaybackAction action, Nanos now, std::int64_t framesRun);
+  // The game runs on until the next play frame begins, or a timer tick has passed.
+  void beginStep(Nanos now, std::int64_t framesRun);
 
   std::vector<Nanos> holeStarts_;
   int speed_ = 1;

@@ -56,7 +56,7 @@ std::vector<Nanos> holeStartsOf(const Script& script, Nanos startOfDay) {
   std::error_code error;
   std::filesystem::create_directory(folder, error);
   layDownDataFiles(folder, script.files);
-  PageOptions options{startOfDay, std::nullopt, script};
+  PageOptions options{.startOfDay = startOfDay, .replay = script};
   options.survey = true;
   WebPlatform platform(std::move(options));
   Pc pc(platform, PcSettings{startOfDay, folder});
@@ -88,7 +88,12 @@ int play(const PageArguments& arguments) {
     layDownDataFiles(arguments.dataDirectory, script->files);
     holeStarts = holeStartsOf(*script, startOfDay);
   }
-  WebPlatform platform(PageOptions{startOfDay, arguments.record, std::move(script), std::move(holeStarts)});
+  // The session's recording starts from the files as they are now, the
+  // player's kept ones or the watched recording's, as a window's does.
+  std::vector<DataFileImage> recordFiles;
+  if (arguments.record) recordFiles = takeDataFiles(arguments.dataDirectory);
+  WebPlatform platform(
+      PageOptions{startOfDay, arguments.record, std::move(recordFiles), std::move(script), std::move(holeStarts)});
   // Other tabs keep the same folder: the best-scores table is brought up to
   // date in turns, each tab reading the table that the last one saved. (A
   // folder in memory, as a watched recording's, is the tab's alone.)

@@ -44,7 +44,7 @@ void sleepFor(Nanos length) { emscripten_sleep(static_cast<unsigned>(std::max<Na
 
 struct WebPlatform::Impl {
   explicit Impl(PageOptions options) : pacer(page::wallNow(), 0) {
-    if (options.recordTo) recorder.emplace(*options.recordTo, options.startOfDay);
+    if (options.recordTo) recorder.emplace(*options.recordTo, options.startOfDay, options.recordFiles);
     if (options.survey) {
       survey.emplace(std::move(*options.replay), VerifyLimits{}.longestEmulated);
     } else if (options.replay) {

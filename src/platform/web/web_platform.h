@@ -13,6 +13,7 @@ namespace quib {
 struct PageOptions {
   Nanos startOfDay = 0;                           // ?clock=, or the wall clock
   std::optional<std::filesystem::path> recordTo;  // the session's recording, for download
+  std::vector<DataFileImage> recordFiles{};       // the data files as the recorded session starts
   std::optional<Script> replay;                   // a script loaded to watch
   // Watched with the playback keys, given the emulated times at which its
   // holes begin: the page's keys and buttons are the playback's, never the game's.

@@ -114,25 +114,35 @@ TEST_F(PlaybackWindow, PausedTheEmulatedTimeStandsStillAndAStepRunsOneFrame) {
   std::vector<Nanos> frameWalls;
   std::vector<Nanos> frameTimes;
   std::vector<std::int64_t> frameCounts;
+  std::vector<Nanos> drawnAt;  // the window's time when each frame draws, after its delay
   while (clock.now() - wallStart < 1000 * ms) {
-    frame();
+    pc->FRAMEDELAY(160);
+    drawnAt.push_back(clock.now() - wallStart);
+    EXPECT_EQ(pc->POLLKEY(), "");
     frameWalls.push_back(clock.now() - wallStart);
     frameTimes.push_back(pc->now() - start);
     frameCounts.push_back(pc->framesRun());
   }
   // Two holds: from the pause to the step, and from the end of the step's
   // one frame to the going on. Each frame is a millisecond of play, and at
-  // 1x as long on the window's clock.
+  // 1x as long on the window's clock. The pause comes in a frame's delay:
+  // the game runs on to the next frame's start, and stands still there.
   std::vector<std::pair<Nanos, Nanos>> holds;  // when each ended: the window's time, the emulated time
   for (std::size_t i = 1; i < frameWalls.size(); ++i) {
     if (frameWalls[i] - frameWalls[i - 1] > 150 * ms) holds.emplace_back(frameWalls[i], frameTimes[i]);
     EXPECT_EQ(frameCounts[i], frameCounts[i - 1] + 1);
   }
-  const std::vector<std::pair<Nanos, Nanos>> expected = {{400 * ms, 100 * ms}, {700 * ms, 101 * ms}};
+  const std::vector<std::pair<Nanos, Nanos>> expected = {{400 * ms, 101 * ms}, {700 * ms, 102 * ms}};
   EXPECT_EQ(holds, expected);
-  // A second of the window's time, 599 ms of it held.
+  // The step draws its frame at once, and nothing is drawn while held.
+  std::vector<Nanos> drawnFromTheStep;
+  for (const Nanos at : drawnAt) {
+    if (at >= 400 * ms && at < 700 * ms) drawnFromTheStep.push_back(at);
+  }
+  EXPECT_EQ(drawnFromTheStep, std::vector<Nanos>{400 * ms});
+  // A second of the window's time, 598 ms of it held.
   EXPECT_EQ(clock.now() - wallStart, 1000 * ms);
-  EXPECT_EQ(pc->now() - start, 401 * ms);
+  EXPECT_EQ(pc->now() - start, 402 * ms);
 }
 
 TEST_F(PlaybackWindow, NextHoleRunsAtFullSpeedToTheHolesStart) {

@@ -18,6 +18,12 @@
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
 //                 profile has neither; a damaged file's message is shown
+//   recording_files  after a session that changed the speed and turned snow
+//                 suppression on, the next session's downloaded recording
+//                 carries the files as that session started: replayed by the
+//                 native runner and watched in the page, it shows the canvas's
+//                 picture at the same moment, and --verify replays it with them;
+//                 paused there, every frame step draws, the first one too
 //   stand_still   asked to, the game stands still while the page is hidden
 //   two_tabs      two tabs of one profile, both opened before either plays,
 //                 finish qualifying courses at the same moment: both wait
@@ -248,6 +254,25 @@ async function compareCanvas(page, shot) {
     }
     return { differing, first };
   }, { width: shot.width, height: shot.height, rgb: shot.rgb.toString('base64') });
+}
+
+// The picture on the canvas, one pixel a picture pixel, as compareCanvas takes a shot.
+async function canvasPicture(page) {
+  const { width, height, rgb } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const [width, height] = [320, 200];
+    const [sx, sy] = [canvas.width / width, canvas.height / height];
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let rgb = '';
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const at = (y * sy * canvas.width + x * sx) * 4;
+        rgb += String.fromCharCode(shown[at], shown[at + 1], shown[at + 2]);
+      }
+    }
+    return { width, height, rgb: btoa(rgb) };
+  });
+  return { width, height, rgb: Buffer.from(rgb, 'base64') };
 }
 
 // Plays the steps in the stepped page; `act` gives each key (the keyboard,
@@ -575,6 +600,106 @@ async function files(browser, address) {
   const shown = await otherPage.textContent('#message');
   check(await otherPage.isVisible('#message') && shown.includes('QUIBSPED.DAT'), `a fatal error is shown on the page: "${shown}"`);
   await other.close();
+  await context.close();
+}
+
+// A speed and a snow setting changed in one session hold for the next; that
+// session's recording must start from them, or its replay runs at another
+// pace and leaves the ball and the pusher elsewhere.
+async function recordingFiles(browser, address) {
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  // Faster (O, 1, 3: 2280 counts to 1145), then snow suppression on (O, 2, Y).
+  for (const [at, key] of [[12, 'g'], [13.2, '1'], [14, ' '], [16, 'o'], [16.5, '1'], [17, '3'],
+                           [19, 'o'], [19.5, '2'], [20, 'y']]) {
+    await stepTo(page, at);
+    await page.keyboard.press(key);
+  }
+  await stepTo(page, 20.5);
+  await page.waitForFunction(() => window.quibroll.fileChanges > 0 && window.quibroll.filesKept === window.quibroll.fileChanges);
+  const speed = await page.evaluate(() => window.quibroll.readFile('QUIBSPED.DAT'));
+  const snow = await page.evaluate(() => window.quibroll.readFile('QUIBFLKR.DAT'));
+  check(speed?.trim() === '1145' && snow !== null, `the speed is 1145 counts and snow suppression on (${JSON.stringify([speed, snow])})`);
+
+  // The next session: a hole played, steered twice, and its recording downloaded.
+  await page.reload();
+  await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
+  for (const [at, key] of [[12, 'g'], [13.2, '1'], [14, ' '], [19, 'f'], [22, 'e'], [26, 's']]) {
+    await stepTo(page, at);
+    await page.keyboard.press(key);
+  }
+  const moment = 30;
+  await stepTo(page, moment);
+  const played = await canvasPicture(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#record')]);
+  const recordingFile = path.join(work, 'session.txt');
+  await download.saveAs(recordingFile);
+  const recording = fs.readFileSync(recordingFile, 'latin1');
+  const fileLine = (name) => recording.split('\n').find((line) => line.startsWith(`file ${name} `))?.split(' ')[2];
+  const bytes = (hex) => (hex === undefined || hex === 'absent' ? null : Buffer.from(hex, 'hex').toString('latin1'));
+  check(bytes(fileLine('QUIBSPED.DAT')) === speed && bytes(fileLine('QUIBFLKR.DAT')) === snow,
+        `the recording carries the speed and snow files the session started from (${fileLine('QUIBSPED.DAT')}, ${fileLine('QUIBFLKR.DAT')})`);
+
+  // The native runner's picture of the recording at that moment, in a fresh
+  // folder (the recording lays its files down), and of the same keys from the
+  // default files, which must differ for the check to mean anything.
+  const nativeShot = (text, name) => {
+    const shot = path.join(work, name + '.png');
+    const script = path.join(work, name + '.txt');
+    fs.writeFileSync(script, `${text.replace(/\n*$/, '\n')}at ${moment}\nshot ${shot}\nquit\n`);
+    execFileSync(quibrollBinary, ['--headless', '--script', script, '--data-dir', freshFolder(name)]);
+    return readPng(shot);
+  };
+  const withoutFiles = recording.split('\n').filter((line) => !line.startsWith('file ')).join('\n');
+  const replayed = await compareCanvas(page, nativeShot(recording, 'replayed'));
+  check(replayed.differing === 0,
+        `replayed natively, the recording shows the canvas at ${moment} s (${replayed.differing} pixels differ, first at ${replayed.first})`);
+  const defaults = await compareCanvas(page, nativeShot(withoutFiles, 'from-defaults'));
+  check(defaults.differing > 0, `from the default files the same keys show another picture (${defaults.differing} pixels differ)`);
+
+  // --verify replays it with its files: the play frames run by the end
+  // differ from those of the same keys from the default files.
+  const verify = (text, name) => {
+    const file = path.join(work, name + '-verify.txt');
+    fs.writeFileSync(file, text);
+    try {
+      return JSON.parse(execFileSync(quibrollBinary, ['--verify', file, '--json'], { encoding: 'utf8' }));
+    } catch (error) {
+      return JSON.parse(error.stdout);  // a hole and no more: incomplete, status 1
+    }
+  };
+  const verified = verify(recording, 'with-files');
+  const fromDefaults = verify(withoutFiles, 'without-files');
+  check(verified.frames > 0 && verified.frames !== fromDefaults.frames,
+        `--verify runs the recording at its own speed (${verified.frames} play frames, ${fromDefaults.frames} from the default files)`);
+
+  // Watched in the page, the recording shows the same picture.
+  await page.setInputFiles('#watch', { name: 'session.txt', mimeType: 'text/plain', buffer: Buffer.from(recording, 'latin1') });
+  await page.waitForURL(/watch=1/);
+  await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
+  await stepTo(page, moment);
+  const watched = await compareCanvas(page, played);
+  check(watched.differing === 0, `watched in the page, the recording shows the picture played (${watched.differing} pixels differ)`);
+
+  // Paused there, each of five steps draws a frame, the first one too.
+  const looksPast = async (count) => {
+    const from = await page.evaluate(() => window.quibroll.watch.heldLooks);
+    await page.waitForFunction((n) => window.quibroll.watch.heldLooks >= n, from + count, { timeout: 20000 });
+    return page.evaluate(() => window.quibroll.watch.frames);
+  };
+  await page.keyboard.press(' ');
+  await page.evaluate((t) => window.quibroll.stepTo(t), (moment + 30) * second);
+  let frames = await looksPast(3);
+  let before = await canvasPicture(page);
+  const changed = [];
+  for (let step = 0; step < 5; step++) {
+    await page.keyboard.press('.');
+    await page.waitForFunction((f) => window.quibroll.watch.frames > f, frames, { timeout: 20000 });
+    frames = await looksPast(3);
+    changed.push((await compareCanvas(page, before)).differing);
+    before = await canvasPicture(page);
+  }
+  check(changed.every((pixels) => pixels > 0), `each step after the pause changes the picture (${changed.join(', ')} pixels)`);
   await context.close();
 }
 
@@ -932,7 +1057,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, files, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
