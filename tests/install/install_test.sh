@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What cmake --install gives a player: the program, a desktop entry that
 # starts it with its data folder in the player's XDG data home, the icon drawn
-# from the game's sprites, and a manual page; the manual page and the README
-# name every option that --help names.
+# from the game's sprites, and a compressed manual page for each program;
+# the game's manual page and the README name every option that --help names.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -88,17 +88,21 @@ if [[ -x $prefix/bin/quibroll-league ]]; then
     fail "the installed league does not read the archive installed beside it: $(cat "$work/league.err")"
 fi
 
-# The manual page: it renders without a warning and names every option.
-page=$prefix/share/man/man6/quibroll.6
-[[ -f $page ]] || fail "no share/man/man6/quibroll.6"
-if have groff; then
-  warnings=$(groff -man -Tascii -ww -z "$page" 2>&1)
-  [[ -z $warnings ]] || fail "the manual page has warnings: $warnings"
-fi
+# The manual pages, compressed, one for every program installed: each
+# renders without a warning; the game's names every option --help names.
+for installed in "$prefix"/bin/*; do
+  name=${installed##*/}
+  [[ -f $prefix/share/man/man6/$name.6.gz ]] || fail "no share/man/man6/$name.6.gz for bin/$name"
+  if have groff; then
+    warnings=$(gzip -dc "$prefix/share/man/man6/$name.6.gz" | groff -man -Tascii -ww -z 2>&1)
+    [[ -z $warnings ]] || fail "the manual page of $name has warnings: $warnings"
+  fi
+done
+gzip -dc "$prefix/share/man/man6/quibroll.6.gz" >"$work/quibroll.6"
 options=$("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
 [[ -n $options ]] || fail "--help names no option"
 for option in $options; do
-  grep -qF -- "${option//-/\\-}" "$page" || fail "the manual page does not name $option"
+  grep -qF -- "${option//-/\\-}" "$work/quibroll.6" || fail "the manual page does not name $option"
   grep -qF -- "$option" "$source/README.md" || fail "the README does not name $option"
 done
 echo "1 passed, 0 failed"
