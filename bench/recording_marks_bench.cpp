@@ -68,11 +68,13 @@ class Rerecording final : public Platform {
   Rerecording(Script script, SessionRecorder& recorder, bool marks)
       : player_(std::move(script), nullptr), recorder_(recorder), marks_(marks) {}
   void sync(Pc& pc) override {
+    ++calls;
     if (marks_) recorder_.reached(pc.now());
     runScriptRecorded(player_, pc, false, &recorder_);
   }
   void waitForKey(Pc& pc) override {
     for (;;) {
+      ++calls;
       if (marks_) recorder_.reached(pc.now());
       runScriptRecorded(player_, pc, true, &recorder_);
       if (!pc.keyBuffer().empty()) return;
@@ -82,6 +84,7 @@ class Rerecording final : public Platform {
     }
   }
   void tone(const Tone& /*tone*/) override {}
+  std::int64_t calls = 0;  // the host calls the recorder saw
 
  private:
   ScriptPlayer player_;
@@ -100,6 +103,7 @@ void courseRecorded(benchmark::State& state, const std::string& file) {
   const bool marks = state.range(0) != 0;
   std::uintmax_t bytes = 0;
   std::int64_t frames = 0;
+  std::int64_t calls = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path dir = freshDirectory();
@@ -114,6 +118,7 @@ void courseRecorded(benchmark::State& state, const std::string& file) {
         // The recording's keys are used up.
       }
       frames = pc.framesRun();
+      calls = platform.calls;
     }
     state.PauseTiming();
     bytes = fs::file_size(dir / "again.txt");
@@ -122,6 +127,7 @@ void courseRecorded(benchmark::State& state, const std::string& file) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
   state.counters["frames"] = static_cast<double>(frames);
+  state.counters["calls"] = static_cast<double>(calls);
 }
 // A course played, about a minute a hole (811 s).
 BENCHMARK_CAPTURE(courseRecorded, twelveHolesPlayed, "bench/twelve_hole_course.recording")
