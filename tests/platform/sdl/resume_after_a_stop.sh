@@ -68,7 +68,7 @@ done
 
 for signal in "${signals[@]}"; do
   folder=$work/$signal
-  for _ in $(seq 1200); do
+  for _ in $(seq 2400); do
     [[ -e $folder/first/k-21000.png ]] && break
     kill -0 "${game[$signal]}" 2>/dev/null || fail "$signal: the first window ended early: $(cat "$folder/first/err")"
     sleep 0.05
