@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A course played in a window under SDL's dummy drivers, stopped in the
 # middle of a hole three seconds and more after its last key: killed without
-# a word (SIGKILL), or by SIGTERM or SIGHUP. The next start resumes it less
-# than a second of play before the moment it was stopped after SIGKILL, and
-# at that very moment after SIGTERM and SIGHUP; the resumed window's first
+# a word (SIGKILL), or by SIGTERM, SIGHUP or SIGINT. The next start resumes it
+# less than a second of play before the moment it was stopped after SIGKILL,
+# and at that very moment after a stop signal; the resumed window's first
 # picture is the game's picture at the moment resumed, as the headless runner
 # shoots it from the same recording.
 #
@@ -56,8 +56,8 @@ keys_only() { awk '{ line[NR] = $0 } $1 == "key" { last = NR } END { for (i = 1;
 window_pixels() { convert "$1" rgb:- | sha256sum; }
 shot_pixels() { convert "$1" -sample '320x240!' rgb:- | sha256sum; }
 
-# The three first windows play at once, each in a folder of its own.
-signals=(KILL TERM HUP)
+# The first windows play at once, each in a folder of its own.
+signals=(KILL TERM HUP INT)
 for signal in "${signals[@]}"; do
   mkdir -p "$work/$signal/first" "$work/$signal/second" "$work/$signal/headless"
   (cd "$work/$signal/first" &&
@@ -82,6 +82,7 @@ for signal in "${signals[@]}"; do
     KILL) [[ $status == 137 ]] || fail "KILL: the first window ended with status $status" ;;
     TERM) [[ $status == 143 ]] || fail "TERM: the first window ended with status $status, not 143" ;;
     HUP) [[ $status == 129 ]] || fail "HUP: the first window ended with status $status, not 129" ;;
+    INT) [[ $status == 130 ]] || fail "INT: the first window ended with status $status, not 130" ;;
   esac
 
   # The last shot taken: play had reached it, and stopped less than 10 ms later.
