@@ -1,6 +1,7 @@
 // Arbitrary text as a headless script. What must hold: the parser gives a
 // script or an error of one line with its line number, never both; the
-// commands of a script are in order of time within its bounds; every key it
+// commands of a script are in order of time within its bounds, none after
+// the time the script ends at (where a resumption takes it up); every key it
 // names goes through a recording and back unchanged; a clock that parses
 // comes back the same from a recording's clock line.
 #include <cstdint>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ScriptCommand& c : script.commands) {
     if (c.at < last || c.at > 1'000'000'000 * kSecond) broken("a command out of order or out of bounds");
     last = c.at;
+    if (c.at > script.end) broken("a command after the time the script ends at");
     if (c.kind != ScriptCommand::Kind::Key) continue;
     KeyPress key = c.key;
     key.stamp = c.at;
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       broken("a recorded key comes back changed: " + lines);
     }
   }
+  if (script.end < 0 || script.end > 1'000'000'000 * kSecond) broken("the script ends out of bounds");
   if (script.clock) {
     const ParsedScript again = parseScript(clockLine(*script.clock));
     if (!again.script || again.script->clock != script.clock) broken("a clock comes back changed");

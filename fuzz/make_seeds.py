@@ -82,7 +82,28 @@ def forfeited_course(clock="08:00:00"):
     return ("\n".join(lines) + "\n").encode()
 
 
+def with_marks(recording, closed_after=None):
+    """The recording as the window writes it: a mark of the emulated time a
+    second of play after each line, and, when closed, its close."""
+    lines, last = [], 0.0
+    for line in recording.decode().splitlines():
+        words = line.split()
+        if words and words[0] == "at":
+            t = float(words[1])
+            while t - last >= 1.014:
+                last += 1.0 + 0.014
+                lines.append(f"at {last:.9f}")
+            last = t
+        lines.append(line)
+    lines += [f"at {last + 1.5:.9f}", f"at {last + 2.6:.9f}"]
+    if closed_after is not None:
+        lines += [f"at {last + 2.6 + closed_after:.9f}", "quit"]
+    return ("\n".join(lines) + "\n").encode()
+
+
 write("script", "recording", forfeited_course())
+write("script", "marked", with_marks(forfeited_course(), closed_after=0.3))
+write("recording", "marked", with_marks(forfeited_course()))
 write("recording", "forfeited", forfeited_course())
 write("recording", "truncated", forfeited_course()[:300])
 write("recording", "hostile", b"# quibroll 1.0.0\nfile TEMPQUIB.DAT 2031200d0a\nfile QUIBFLKR.DAT empty\n"

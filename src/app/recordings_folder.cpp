@@ -203,9 +203,11 @@ ParsedScript RecordingsFolder::readRecording(const std::filesystem::path& record
 }
 
 Resumption resumptionOf(Script recording, std::vector<std::string>& refused) {
-  Resumption resumption{withoutWrites(std::move(recording), refused), 0};
+  // The last line is the close, a mark or a key: a recording without marks,
+  // killed, goes back to its last key.
+  const Nanos end = recording.end;
+  Resumption resumption{withoutWrites(std::move(recording), refused), end};
   std::vector<ScriptCommand>& commands = resumption.script.commands;
-  if (!commands.empty()) resumption.at = commands.back().at;
   while (!commands.empty() && commands.back().kind == ScriptCommand::Kind::Quit) commands.pop_back();
   return resumption;
 }

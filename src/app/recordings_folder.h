@@ -67,8 +67,10 @@ class RecordingsFolder {
 
 // An unfinished course's recording as its resumption plays it: without the
 // closing quit (the player goes on from there) and without shots and dumps
-// (`refused` lists them), replayed at full speed up to `at`, the moment the
-// window closed (or the last key, when the session ended otherwise).
+// (`refused` lists them), replayed at full speed up to `at`, the time of its
+// last line: the moment the window closed or a stop signal came, or else its
+// last mark or key, less than a second of play before the game was killed
+// (a recording of a build that wrote no marks goes back to its last key).
 struct Resumption {
   Script script;
   Nanos at = 0;

@@ -132,6 +132,7 @@ class Parser {
       if (!parseLine(commandWords(text.substr(start, end - start)))) return ParsedScript{std::nullopt, error_};
       start = end + 1;
     }
+    script_.end = now_;
     return ParsedScript{std::move(script_), std::nullopt};
   }
 

@@ -22,6 +22,9 @@ namespace quib {
 //               starts: its exact bytes in hexadecimal, an empty file, or no
 //               file (before every other command but clock)
 //   shot FILE.png, dump FILE, quit
+// An `at` with no command after it moves the script time and does nothing
+// else: a recording marks the emulated time with one when a second of play
+// has passed without a line.
 // A recording's first line is the comment "# quibroll VERSION", naming the
 // program that made it.
 // A '#' begins a comment where a word begins, except as the key of `key #`,
@@ -48,6 +51,9 @@ struct Script {
   std::optional<Nanos> clock;          // time of day at start, in ns since midnight
   std::vector<DataFileImage> files;    // laid down before the run starts
   std::vector<ScriptCommand> commands;
+  // The script time its last line leaves: in a recording, the time of its
+  // last key, mark or close.
+  Nanos end = 0;
 };
 
 struct ScriptError {

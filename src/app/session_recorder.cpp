@@ -64,12 +64,25 @@ SessionRecorder::SessionRecorder(const std::filesystem::path& file, Nanos startO
 
 SessionRecorder::~SessionRecorder() { std::fclose(out_); }
 
-void SessionRecorder::record(const KeyPress& key) { write(keyLines(key), key.stamp); }
+void SessionRecorder::record(const KeyPress& key) {
+  const std::string lines = keyLines(key);
+  if (lines.empty()) return;
+  lastLine_ = key.stamp;
+  write(lines, key.stamp);
+}
 
 void SessionRecorder::note(const std::string& comment) { write("# " + comment + "\n", lastForced_); }
 
 void SessionRecorder::closedAt(Nanos at) {
+  lastLine_ = at;
   write("at " + secondsText(at < 0 ? 0 : at) + "\nquit\n", at + kForceInterval);
+}
+
+// The keys are stamped with the emulated time they came at, which never goes
+// back: no key written later can come before the mark.
+void SessionRecorder::mark(Nanos now) {
+  lastLine_ = now;
+  write("at " + secondsText(now) + "\n", now);
 }
 
 void SessionRecorder::rename(const std::filesystem::path& to) {

@@ -19,8 +19,11 @@ class ScriptPlayer;
 // at the start, then every key that reached the game. Each line goes to the
 // file at once, so that a window closed in any way keeps what was played;
 // the file is forced to the disk at most a second of play apart, so that a
-// machine that fails loses no more than the last second. Throws FatalError
-// when the file cannot be written.
+// machine that fails loses no more than the last second. A second of play
+// without a line writes the emulated time on a line of its own ("at T", a
+// mark), so that a game killed without a word is resumed within a second of
+// where it stood; a mark carries no command, and the game replays the same
+// with or without it. Throws FatalError when the file cannot be written.
 //
 // Every front end names the files (takeDataFiles of its data folder as the
 // session starts): a recording without them replays from an empty folder,
@@ -41,9 +44,17 @@ class SessionRecorder {
   void record(const KeyPress& key);
   // A comment line, such as where a resumed session came from.
   void note(const std::string& comment);
-  // The window closed at emulated time `at`: "at T" and "quit" end the file,
-  // so that a replay ends where the session did.
+  // The window closed, or a stop signal came, at emulated time `at`: "at T"
+  // and "quit" end the file, so that a replay ends where the session did.
   void closedAt(Nanos at);
+
+  // A mark is written once this much play has gone by since the last line.
+  static constexpr Nanos kMarkInterval = kSecond;
+  // Play has reached emulated time `now` (called at every host call, so it
+  // costs a comparison until a mark is due).
+  void reached(Nanos now) {
+    if (now - lastLine_ >= kMarkInterval) mark(now);
+  }
 
   const std::filesystem::path& file() const { return file_; }
   // From now on a failed write does not end the game: the recording stops,
@@ -61,10 +72,12 @@ class SessionRecorder {
 
  private:
   void write(const std::string& text, Nanos at);
+  void mark(Nanos now);
 
   std::filesystem::path file_;
   std::FILE* out_ = nullptr;
   Nanos lastForced_ = 0;
+  Nanos lastLine_ = 0;  // the emulated time of the last key, mark or close written
   bool unforced_ = false;
   bool stopOnFailure_ = false;
   bool stopped_ = false;

@@ -1,11 +1,16 @@
 // The lines a recording adds to the script language: its header, its data
-// files, and the host call of a key.
+// files, the host call of a key, and the marks of the emulated time.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/script.h"
+#include "app/session_recorder.h"
+#include "app/verification.h"
 #include "app/version.h"
+#include "support/game_files.h"
+#include "support/test_machine.h"
 
 namespace quib {
 namespace {
@@ -104,6 +109,122 @@ TEST(RecordingLines, CommandNamesAreThoseOfTheLinesWithACommand) {
   const std::vector<std::string_view> names =
       scriptCommandNames("# quibroll 1.0.0\nclock 08:00:00\n\n  # a note\nat 1  # then\nkey #\nwait 1s\n");
   EXPECT_EQ(names, (std::vector<std::string_view>{"clock", "at", "key", "wait"}));
+}
+
+// The recorder fed as the window feeds it: every host call's time, the keys
+// and the close. Each step adds what it writes, or nothing.
+TEST(RecordingLines, AMarkComesASecondOfPlayAfterTheLastLineAndOnlyThen) {
+  enum class What { Reached, Key, Closed };
+  const struct {
+    What what;
+    Nanos at;
+    const char* adds;
+  } steps[] = {
+      {What::Reached, kSecond - 1, ""},  // less than a second since the start
+      {What::Reached, kSecond, "at 1.000000000\n"},
+      {What::Reached, 1500 * kMillisecond, ""},
+      {What::Reached, 2 * kSecond, "at 2.000000000\n"},
+      {What::Key, 2400 * kMillisecond, "at 2.400000000\nkey g\n"},
+      {What::Reached, 3400 * kMillisecond - 1, ""},  // a second from the key, not from the mark
+      {What::Reached, 3400 * kMillisecond, "at 3.400000000\n"},
+      {What::Reached, 9750 * kMillisecond, "at 9.750000000\n"},  // one long call: one mark, at its end
+      {What::Key, 9750 * kMillisecond, "at 9.750000000\nkey g\n"},
+      {What::Reached, 10749 * kMillisecond, ""},
+      {What::Closed, 10800 * kMillisecond + 5, "at 10.800000005\nquit\n"},
+  };
+  const std::filesystem::path folder = testing::TestMachine::freshDirectory();
+  const std::filesystem::path file = folder / "marks.txt";
+  std::string expected = headerLine() + clockLine(8 * 3600 * kSecond);
+  {
+    SessionRecorder recorder(file, 8 * 3600 * kSecond, {});
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.at);
+      if (step.what == What::Reached) recorder.reached(step.at);
+      if (step.what == What::Key) recorder.record(KeyPress{'g', 34, step.at, 0});
+      if (step.what == What::Closed) recorder.closedAt(step.at);
+      expected += step.adds;
+      EXPECT_EQ(testing::readBytes(file), expected);
+    }
+  }
+  // The marks are no commands; the script ends where the close is.
+  const ParsedScript read = parseScript(expected);
+  ASSERT_TRUE(read.script);
+  ASSERT_EQ(read.script->commands.size(), 3u);
+  EXPECT_EQ(read.script->commands[0].at, 2400 * kMillisecond);
+  EXPECT_EQ(read.script->commands[1].at, 9750 * kMillisecond);
+  EXPECT_EQ(read.script->commands[2].kind, ScriptCommand::Kind::Quit);
+  EXPECT_EQ(read.script->end, 10800 * kMillisecond + 5);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(RecordingLines, AScriptEndsAtTheTimeItsLastLineLeaves) {
+  const struct {
+    const char* text;
+    Nanos end;
+  } cases[] = {
+      {"", 0},
+      {"clock 08:00:00\n", 0},
+      {"at 5\nkey G\n", 5 * kSecond},
+      {"at 5\nkey G\nat 6.5\n", 6500 * kMillisecond},
+      {"at 5\nkey G\nat 6.5\nat 7 2\n# at 9\n\n", 7 * kSecond},
+      {"at 5\nwait 2s\n", 7 * kSecond},
+      {"at 5\nquit\nat 8\n", 8 * kSecond},
+      {"at 5\nat 5 2\nkey G\n", 5 * kSecond},  // a mark at the time of a key at the game's second call
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedScript read = parseScript(c.text);
+    ASSERT_TRUE(read.script);
+    EXPECT_EQ(read.script->end, c.end);
+  }
+  EXPECT_EQ(parseScript("at 5\nat 5 2\nkey G\n").script->commands.at(0).call, 2);
+}
+
+// A recording with a mark wherever a second went by without a line, and the
+// same without: the same commands, and the same game to the last pixel.
+TEST(RecordingLines, MarksNeverChangeTheGame) {
+  const ParsedScript course =
+      parseScript(testing::readBytes(std::string(QUIBROLL_SOURCE_DIR) + "/bench/twelve_hole_course.recording"));
+  ASSERT_TRUE(course.script);
+  // The keys of the course (each at a whole second), with marks every second
+  // between them, up to the very time of the next key, and after the last.
+  const auto written = [&](bool marks) {
+    std::string text = headerLine() + clockLine(*course.script->clock);
+    Nanos last = 0;
+    for (const ScriptCommand& command : course.script->commands) {
+      for (Nanos t = last + kSecond; marks && t <= command.at; t += kSecond) {
+        text += "at " + std::to_string(t / kSecond) + "\n";
+      }
+      text += keyLines(KeyPress{command.key.code, command.key.scan, command.at, command.call});
+      last = command.at;
+    }
+    if (marks) text += "at " + std::to_string(last / kSecond + 3) + "\n";
+    return text;
+  };
+  const std::string plain = written(false);
+  const std::string marked = written(true);
+  ASSERT_GT(marked.size(), plain.size());
+
+  const Script a = parseScript(plain).script.value();
+  const Script b = parseScript(marked).script.value();
+  ASSERT_EQ(a.commands.size(), b.commands.size());
+  for (std::size_t i = 0; i < a.commands.size(); ++i) {
+    EXPECT_EQ(a.commands[i].at, b.commands[i].at);
+    EXPECT_EQ(a.commands[i].call, b.commands[i].call);
+    EXPECT_EQ(a.commands[i].key.code, b.commands[i].key.code);
+  }
+
+  const Verification withoutMarks = verifyRecording(plain);
+  const Verification withMarks = verifyRecording(marked);
+  ASSERT_EQ(withoutMarks.result, Verification::Result::Finished) << withoutMarks.reason;
+  const auto proof = [](const Verification& v) {
+    std::string json = verificationJson(v);
+    return json.replace(json.find(v.recordingDigest), v.recordingDigest.size(), "");
+  };
+  EXPECT_EQ(proof(withMarks), proof(withoutMarks));
+  EXPECT_EQ(withMarks.finalDigest, withoutMarks.finalDigest);
+  EXPECT_EQ(withMarks.frames, withoutMarks.frames);
+  EXPECT_NE(withMarks.recordingDigest, withoutMarks.recordingDigest);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/script.h"
 #include "support/game_files.h"
 #include "support/local_moment.h"
 #include "support/test_machine.h"
@@ -87,6 +89,40 @@ TEST_F(Recordings, TheUnfinishedMarkNamesOnlyARecordingOfTheFolder) {
     testing::writeBytes(data / "recordings" / "unfinished", name);
     EXPECT_EQ(folder.unfinished(), std::nullopt);
   }
+}
+
+// Where a resumption takes up a course: the close, else the last mark, else
+// (a recording of a build that wrote no marks) the last key; the quit goes,
+// and the marks were never commands.
+TEST(Resumption, GoesOnFromTheLastLineOfTheRecording) {
+  const std::string start = "# quibroll 1.0.0\nclock 08:00:00.00\nat 12.000000000\nkey G\nat 15.250000000\nkey Space\n";
+  const struct {
+    const char* how;
+    const char* ending;
+    Nanos at;
+  } cases[] = {
+      {"killed, without marks", "", 15250 * kMillisecond},
+      {"killed, after marks", "at 16.251000000\nat 17.252000000\n", 17252 * kMillisecond},
+      {"killed, a mark at the time of a key", "at 16.251000000\nat 16.251000000 2\nkey D\n", 16251 * kMillisecond},
+      {"closed after marks", "at 16.251000000\nat 16.900000001\nquit\n", 16900 * kMillisecond + 1},
+      {"closed at once", "at 15.250000000\nquit\n", 15250 * kMillisecond},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::vector<std::string> refused;
+    const Resumption resumption = resumptionOf(parseScript(start + c.ending).script.value(), refused);
+    EXPECT_EQ(resumption.at, c.at);
+    EXPECT_TRUE(refused.empty());
+    const std::vector<ScriptCommand>& commands = resumption.script.commands;
+    ASSERT_GE(commands.size(), 2u);
+    for (const ScriptCommand& command : commands) EXPECT_EQ(command.kind, ScriptCommand::Kind::Key);
+    EXPECT_EQ(commands[1].at, 15250 * kMillisecond);
+  }
+  // Killed before any key, the course is taken up at its last mark.
+  std::vector<std::string> refused;
+  const Resumption early = resumptionOf(parseScript("clock 08:00:00\nat 1.5\nat 2.5\n").script.value(), refused);
+  EXPECT_EQ(early.at, 2500 * kMillisecond);
+  EXPECT_TRUE(early.script.commands.empty());
 }
 
 }  // namespace

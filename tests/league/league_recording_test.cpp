@@ -79,6 +79,16 @@ TEST(LeagueRecording, SpellingsOfOneRunHaveOneCanonicalFormAndOneDigest) {
   EXPECT_NE(called.recording->sha256, plain.recording->sha256);
   // The canonical form reads back as itself.
   EXPECT_EQ(checkLeagueRecording(plain.recording->canonical).recording->canonical, plain.recording->canonical);
+  // The window's marks of the emulated time, wherever a second went by
+  // without a line (at the very time of a key too, and after the last), are
+  // no part of the run.
+  const CheckedRecording marked = checkLeagueRecording(
+      "# quibroll 1.0.0\nclock 08:00:02.00\nat 1.000000000\nat 14.5\nat 15\nkey G\nat 16.000000001\nat 20\nkey 1\n"
+      "at 21.000000000\nat 22.1\n");
+  ASSERT_TRUE(marked.recording) << marked.problem;
+  EXPECT_EQ(marked.recording->canonical, plain.recording->canonical);
+  EXPECT_EQ(marked.recording->sha256, plain.recording->sha256);
+  EXPECT_EQ(marked.recording->keys, 2);
 }
 
 TEST(VerifierAnswer, AFinishedCourseIsVerifiedAndEverythingElseIsToldApart) {

@@ -116,6 +116,12 @@ struct SdlPlatform::Impl {
 
   void sync(Pc& pc);
   void waitForKey(Pc& pc);
+  void endIfStopped(const Pc& pc);
+  // The recording marks how far play has gone, before anything else is done
+  // at this moment: a game killed while doing it is resumed from here.
+  void markTime(const Pc& pc) {
+    if (recorder) recorder->reached(pc.now());
+  }
   void describe() const;
   void reportPictures() const;
   bool presentDue(Nanos wall) const;
@@ -236,8 +242,20 @@ void SdlPlatform::Impl::reportPictures() const {
                static_cast<double>(schedule.period()) / 1e6);
 }
 
+// A stop signal ends the session as a closed window does: the recording
+// ends where the game stood, and the next start resumes it there.
+void SdlPlatform::Impl::endIfStopped(const Pc& pc) {
+  try {
+    endRunIfStopped();
+  } catch (const RunEnded&) {
+    if (recorder) recorder->closedAt(pc.now());
+    throw;
+  }
+}
+
 void SdlPlatform::Impl::sync(Pc& pc) {
-  endRunIfStopped();
+  endIfStopped(pc);
+  markTime(pc);
   if (fastForward(pc)) return;
   if (playback) holdPlayback(pc);
   runScript(pc);
@@ -270,7 +288,7 @@ void SdlPlatform::Impl::waitForKey(Pc& pc) {
   mayHaveDrawn(wallNow());
   Nanos slept = 0;
   for (;;) {
-    endRunIfStopped();
+    endIfStopped(pc);
     if (fastForwardKeyWait(pc)) return;
     if (playback) holdPlayback(pc);
     const Nanos wall = wallNow();
@@ -279,6 +297,7 @@ void SdlPlatform::Impl::waitForKey(Pc& pc) {
     const std::optional<Nanos> next = player ? player->nextCommandTime() : std::nullopt;
     if (next && *next > pc.now()) reached = std::min(reached, *next);
     pc.advanceTo(reached);
+    markTime(pc);
     runScript(pc, true);
     service(pc, wall);
     if (!pc.keyBuffer().empty()) return;
@@ -370,7 +389,7 @@ void SdlPlatform::Impl::standStill(Pc& pc) {
   const Nanos stopped = wallNow();
   speaker.hold(true);
   while (inactive()) {
-    endRunIfStopped();
+    endIfStopped(pc);
     SDL_Event event;
     if (clock.waitForEvent(event, kKeyWaitSlice)) take(pc, event);
     if (dirty) present(pc);
@@ -492,7 +511,8 @@ bool SdlPlatform::Impl::fastForward(Pc& pc) {
 
 bool SdlPlatform::Impl::fastForwardKeyWait(Pc& pc) {
   for (std::optional<Nanos> until = fastTarget(); until; until = fastTarget()) {
-    endRunIfStopped();
+    endIfStopped(pc);
+    markTime(pc);
     runScript(pc, true);
     if (!pc.keyBuffer().empty()) return true;
     if (pc.now() >= *until) {
@@ -527,7 +547,7 @@ void SdlPlatform::Impl::holdPlayback(Pc& pc) {
   if (!playback->holding(pc.now(), pc.framesRun())) return;
   present(pc);
   while (playback->holding(pc.now(), pc.framesRun()) && !fastTarget()) {
-    endRunIfStopped();
+    endIfStopped(pc);
     SDL_Event event;
     if (clock.waitForEvent(event, kKeyWaitSlice)) take(pc, event);
     showPlaybackTitle(pc, false);
@@ -558,6 +578,6 @@ void SdlPlatform::Impl::showPlaybackTitle(const Pc& pc, bool now) {
 
 // The window waits for the file without showing anything new; a stop signal
 // still ends the run.
-void SdlPlatform::waitingOnAFile(Pc& /*pc*/) { endRunIfStopped(); }
+void SdlPlatform::waitingOnAFile(Pc& pc) { impl_->endIfStopped(pc); }
 
 }  // namespace quib

@@ -308,3 +308,74 @@ TEST_F(Resume, AClosedWindowEndsItsRecordingWithTheMomentItClosed) {
 
 }  // namespace
 }  // namespace quib
+
+namespace quib {
+namespace {
+
+// The times of a recording's `at` lines, each with whether a key follows.
+std::vector<std::pair<Nanos, bool>> timesOf(const std::string& text) {
+  std::vector<std::pair<Nanos, bool>> times;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("at ")) times.emplace_back(parseScript(line).script.value().end, false);
+    if (line.starts_with("key ") && !times.empty()) times.back().second = true;
+  }
+  return times;
+}
+
+// What a game killed at any host call would leave: a recording that resumes
+// less than a second of play before that call, and never after it; in play,
+// in a long wait of one call and while the game waits for a key. The marks
+// come no closer than a second after the line before them.
+TEST_F(Resume, AtEveryHostCallTheRecordingStandsLessThanASecondBehindPlay) {
+  const fs::path recording = folder / "killed.txt";
+  ManualWindowClock clock;
+  SdlPlatform platform(WindowOptions{8 * 3600 * kSecond, recording, {}}, clock);
+  Pc pc(platform, PcSettings{platform.startOfDay(), folder / "closed"});
+  const auto resumesAt = [&] {
+    std::vector<std::string> refused;
+    return resumptionOf(parseScript(readAll(recording)).script.value(), refused).at;
+  };
+  const auto standsBehind = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Nanos at = resumesAt();
+    EXPECT_GT(at, pc.now() - kSecond);
+    EXPECT_LE(at, pc.now());
+  };
+  // Five seconds of play at the default speed count.
+  for (int frame = 0; frame < 350; ++frame) {
+    pc.FRAMEDELAY(2280);
+    standsBehind("in play");
+    if (HasFailure()) return;
+  }
+  pc.WAITTICKS(30);  // as long as the instructions' pause
+  standsBehind("after a long wait");
+  pc.WAITTICKS(1);
+  standsBehind("after a long wait");
+  // A key after 3.5 s of waiting for it; it ends the recording.
+  const Nanos waitFrom = pc.now();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_G;
+  key.key.keysym.sym = SDLK_g;
+  clock.at(clock.now() + 3500 * kMillisecond, key);
+  EXPECT_EQ(pc.GETKEY(), "g");
+  EXPECT_EQ(resumesAt(), pc.now());
+
+  const std::vector<std::pair<Nanos, bool>> times = timesOf(readAll(recording));
+  int marksInTheWait = 0;
+  Nanos before = 0;
+  for (const auto& [at, keyed] : times) {
+    if (!keyed) {
+      EXPECT_GE(at - before, kSecond) << "a mark at " << at << " after a line at " << before;
+      if (at > waitFrom) ++marksInTheWait;
+    }
+    before = at;
+  }
+  EXPECT_GE(marksInTheWait, 3);
+  EXPECT_TRUE(times.back().second);
+}
+
+}  // namespace
+}  // namespace quib
