@@ -1,10 +1,8 @@
 #include "app/verification.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -279,22 +277,6 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
     }
   }
   return v;
-}
-
-RecordingBytes readRecordingBytes(const std::string& file, std::size_t largest) {
-  const bool standardInput = file == "-";
-  std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");
-  if (in == nullptr) return RecordingBytes{std::nullopt, file + ": cannot be read: " + std::strerror(errno)};
-  std::string bytes;
-  char buffer[65536];
-  std::size_t got = 0;
-  // One byte more than the largest tells a file that is too large.
-  while (bytes.size() <= largest && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  const int error = errno;
-  if (!standardInput) std::fclose(in);
-  if (failed) return RecordingBytes{std::nullopt, file + ": cannot be read: " + std::strerror(error)};
-  return RecordingBytes{std::move(bytes), ""};
 }
 
 std::string verificationJson(const Verification& v) {

@@ -57,14 +57,6 @@ Script withoutWrites(Script script, std::vector<std::string>& refused);
 // `dump` are not carried out; nothing is written outside the folder.
 Verification verifyRecording(std::string_view text, const VerifyLimits& limits = {});
 
-// Reads a recording from a file, or from standard input for "-": at most
-// `largest` bytes. The error names what went wrong.
-struct RecordingBytes {
-  std::optional<std::string> bytes;
-  std::string error;
-};
-RecordingBytes readRecordingBytes(const std::string& file, std::size_t largest);
-
 // A verification that could not even start: the file was not a recording.
 Verification invalidRecording(std::string reason, std::string_view bytesRead);
 
