@@ -2,18 +2,16 @@
 
 namespace quib {
 
-void SettingsWatch::look(const GameState& state, Flow flow, Nanos now) {
-  // The program start resets the record, and each restart entry reads the
-  // files into it again (the reset of a new game comes right before it).
-  if (flow == Flow::ProgramStart || flow == Flow::RestartEntry) return;
+void SettingsWatch::note(const GameState& state, Nanos now) {
+  speedCount_ = state.speedCount;
+  snowFlag_ = state.snowFlag;
+  soundFlag_ = state.soundFlag;
   const GameSettings seen{state.speedCount, state.snowFlag == 0, state.soundFlag == 0};
   if (!start_) {
     start_ = seen;
-    now_ = seen;
-    return;
+  } else if (seen != now_) {
+    changes_.push_back(SettingsChange{now, now_, seen});
   }
-  if (seen == now_) return;
-  changes_.push_back(SettingsChange{now, now_, seen});
   now_ = seen;
 }
 

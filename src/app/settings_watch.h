@@ -36,16 +36,29 @@ struct SettingsChange {
 // last one left changes nothing.
 class SettingsWatch {
  public:
-  // The game is in `flow` at emulated time `now`.
-  void look(const GameState& state, Flow flow, Nanos now);
+  // The game is in `flow` at emulated time `now`. Called at every host
+  // call: what is as it was costs a few comparisons.
+  void look(const GameState& state, Flow flow, Nanos now) {
+    if (flow == Flow::ProgramStart || flow == Flow::RestartEntry) return;
+    if (state.speedCount != speedCount_ || state.snowFlag != snowFlag_ || state.soundFlag != soundFlag_ || !start_) {
+      note(state, now);
+    }
+  }
 
   // None until the first course begins.
   const std::optional<GameSettings>& start() const { return start_; }
   const std::vector<SettingsChange>& changes() const { return changes_; }
 
  private:
+  // The first settings seen, or a change.
+  void note(const GameState& state, Nanos now);
+
   std::optional<GameSettings> start_;
   GameSettings now_;
+  // The flags as they were last seen.
+  std::int16_t speedCount_ = 0;
+  std::int16_t snowFlag_ = 0;
+  std::int16_t soundFlag_ = 0;
   std::vector<SettingsChange> changes_;
 };
 
