@@ -4,15 +4,18 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/course_watch.h"
 #include "app/data_file_images.h"
+#include "app/given_files.h"
 #include "app/recordings_folder.h"
 #include "app/scratch_folder.h"
 #include "app/script.h"
@@ -75,11 +78,30 @@ std::filesystem::path dataDirectory(const CommandLine& options) {
   return folder;
 }
 
+// The first file the command line names where something else stands, with
+// its option: "--verify f: it is a named pipe, not a file".
+std::optional<std::string> pathThatIsNoFile(const CommandLine& options) {
+  const std::pair<const char*, std::optional<std::filesystem::path>> named[] = {
+      {"--verify", options.verify == "-" ? std::nullopt : options.verify},
+      {"--replay", options.replay},
+      {"--script", options.script},
+      {"--record", options.record},
+      {"--solve", options.solve},
+      {"--wav", options.wav},
+  };
+  for (const auto& [option, path] : named) {
+    if (!path) continue;
+    if (const std::optional<std::string> why = notAFile(*path))
+      return std::string(option) + " " + path->string() + ": " + *why;
+  }
+  return std::nullopt;
+}
+
 // --verify: what a recording proves, as text or as one line of JSON.
 int verify(const CommandLine& options) {
   VerifyLimits limits;
   if (options.maxEmulatedSeconds) limits.longestEmulated = *options.maxEmulatedSeconds * kSecond;
-  const RecordingBytes read = readRecordingBytes(*options.verify, limits.largestRecording);
+  const FileBytes read = readGivenFile(*options.verify, limits.largestRecording);
   const Verification verification =
       read.bytes ? verifyRecording(*read.bytes, limits) : invalidRecording(read.error, "");
   const std::string shown = options.json ? verificationJson(verification) + "\n" : verificationText(verification);
@@ -110,7 +132,7 @@ std::string emulatedText(Nanos t) {
 // a replay headless first.
 WindowStart startReplay(const CommandLine& options, WindowOptions& window) {
   WindowStart start;
-  const RecordingBytes read = readRecordingBytes(options.replay->string(), VerifyLimits{}.largestRecording);
+  const FileBytes read = readGivenFile(options.replay->string(), VerifyLimits{}.largestRecording);
   if (!read.bytes) return WindowStart{read.error, {}, {}, {}};
   ParsedScript parsed = parseScript(*read.bytes);
   if (parsed.error) return WindowStart{scriptErrorText(*options.replay, *parsed.error), {}, {}, {}};
@@ -286,6 +308,11 @@ int main(int argc, char** argv) {
     std::fputs(versionText().c_str(), stdout);
     return 0;
   }
+  // What is not a file is refused before anything waits on it.
+  if (const std::optional<std::string> problem = pathThatIsNoFile(options)) {
+    printError("quibroll: " + *problem);
+    return kBadArguments;
+  }
   if (options.action == CommandLine::Action::Verify) {
     catchStopSignals();
     try {
@@ -313,7 +340,13 @@ int main(int argc, char** argv) {
   // A bad script is reported before anything runs.
   std::optional<Script> script;
   if (options.script) {
-    ParsedScript read = readScript(*options.script);
+    // A script is the player's own, of any length.
+    const FileBytes bytes = readGivenFile(options.script->string(), std::numeric_limits<std::size_t>::max());
+    if (!bytes.bytes) {
+      printError(bytes.error);
+      return kBadArguments;
+    }
+    ParsedScript read = parseScript(*bytes.bytes);
     if (read.error) {
       printError(scriptErrorText(*options.script, *read.error));
       return kBadArguments;

@@ -53,6 +53,7 @@ class CourseWatch {
   // the player leaves it for a new game or the farewell.
   bool inCourse() const { return inCourse_; }
   Flow state() const { return state_; }
+  const GameState& gameState() const { return game_.state; }
   const std::vector<CourseRecord>& courses() const { return courses_; }
   // The emulated times at which the holes began (their play started), in order.
   const std::vector<Nanos>& holeStarts() const { return holeStarts_; }

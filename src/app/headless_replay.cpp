@@ -19,7 +19,7 @@ HeadlessReplay::HeadlessReplay(Script script, Nanos longest) : player_(std::move
 
 void HeadlessReplay::sync(Pc& pc) {
   endRunIfStopped();
-  if (pc.now() > longest_) stop(limitReason());
+  if (pc.now() > longest_) stopAtLimit();
   player_.runDue(pc);
   if (player_.usedUp() && pc.now() >= player_.lastCommandTime() + kAfterRecording) stop("");
   if (pc.callsWithoutTime() >= kStillCalls) stop("emulated time stood still (the speed count is 0 and no key comes)");
@@ -34,7 +34,7 @@ void HeadlessReplay::waitForKey(Pc& pc) {
     if (!next) stop("");
     if (*next > longest_) {
       pc.advanceTo(longest_);
-      stop(limitReason());
+      stopAtLimit();
     }
     pc.advanceTo(*next);
   }
@@ -45,8 +45,9 @@ void HeadlessReplay::stop(std::string reason) {
   throw RunEnded{0, ""};
 }
 
-std::string HeadlessReplay::limitReason() const {
-  return "the replay reached its limit of " + std::to_string(longest_ / kSecond) + " s of emulated time";
+void HeadlessReplay::stopAtLimit() {
+  reachedLimit_ = true;
+  stop("the replay reached its limit of " + std::to_string(longest_ / kSecond) + " s of emulated time");
 }
 
 }  // namespace quib

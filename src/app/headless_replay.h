@@ -25,14 +25,17 @@ class HeadlessReplay {
 
   // Empty for the recording's own end.
   const std::optional<std::string>& stopReason() const { return stopReason_; }
+  // The run was ended by the bound of emulated time.
+  bool reachedLimit() const { return reachedLimit_; }
 
  private:
   [[noreturn]] void stop(std::string reason);
-  std::string limitReason() const;
+  [[noreturn]] void stopAtLimit();
 
   ScriptPlayer player_;
   Nanos longest_;
   std::optional<std::string> stopReason_;
+  bool reachedLimit_ = false;
 };
 
 }  // namespace quib

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/given_files.h"
 #include "app/script_player.h"
 #include "host/errors.h"
 #include "host/pc.h"
@@ -46,10 +47,13 @@ std::FILE* openMadeFile(const std::filesystem::path& file) {
 SessionRecorder::SessionRecorder(const std::filesystem::path& file, Nanos startOfDay,
                                  const std::vector<DataFileImage>& files, Opening opening)
     : file_(file) {
-  out_ = opening == Opening::MadeForIt ? openMadeFile(file) : std::fopen(file.c_str(), "w");
+  std::string why;
+  out_ = opening == Opening::MadeForIt ? openMadeFile(file) : openGivenFileToWrite(file, why);
   if (out_ == nullptr) {
-    const bool replaced = opening == Opening::MadeForIt && (errno == ELOOP || errno == ENXIO || errno == EINVAL);
-    const std::string why = replaced ? "it is no longer a file" : std::strerror(errno);
+    if (opening == Opening::MadeForIt) {
+      const bool replaced = errno == ELOOP || errno == ENXIO || errno == EINVAL;
+      why = replaced ? "it is no longer a file" : std::strerror(errno);
+    }
     throw FatalError("quibroll: cannot write the recording " + file.string() + ": " + why);
   }
   try {

@@ -1,6 +1,11 @@
 #include "app/stop_signals.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "host/errors.h"
 
@@ -9,6 +14,10 @@ namespace quib {
 namespace {
 
 volatile sig_atomic_t stopRequest = 0;
+
+// The handler also writes a byte here, so that a wait on a descriptor sees
+// the request however close to the wait's start it came.
+int stopPipe[2] = {-1, -1};
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -23,11 +32,25 @@ void askToStop(int signal) {
     return;
   }
   stopRequest = signal;
+  if (stopPipe[1] >= 0) {
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe[1], "", 1);
+    errno = error;
+  }
+}
+
+void makeStopPipe() {
+  if (stopPipe[0] >= 0 || ::pipe(stopPipe) != 0) return;
+  for (const int end : stopPipe) {
+    ::fcntl(end, F_SETFD, FD_CLOEXEC);
+    ::fcntl(end, F_SETFL, O_NONBLOCK);
+  }
 }
 
 }  // namespace
 
 void catchStopSignals() {
+  makeStopPipe();
   struct sigaction action {};
   action.sa_handler = askToStop;
   sigemptyset(&action.sa_mask);
@@ -47,6 +70,18 @@ void releaseStopSignals() {
 
 void endRunIfStopped() {
   if (const int signal = stopRequest; signal != 0) throw RunEnded{128 + signal, ""};
+}
+
+void waitToRead(int fd) {
+  for (;;) {
+    endRunIfStopped();
+    pollfd watched[2] = {{fd, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+    const int ready = ::poll(watched, stopPipe[0] >= 0 ? 2 : 1, -1);
+    endRunIfStopped();
+    // A failed wait is the read's to tell.
+    if (ready < 0 && errno != EINTR) return;
+    if (ready > 0 && watched[0].revents != 0) return;
+  }
 }
 
 }  // namespace quib

@@ -13,6 +13,10 @@ void catchStopSignals();
 // Ends the run (throws RunEnded) once a stop signal has come.
 void endRunIfStopped();
 
+// Waits until `fd` has something to read, or has come to its end; a stop
+// signal meanwhile ends the run (throws RunEnded), as it ends every wait.
+void waitToRead(int fd);
+
 // Once the run is over there is nothing left to finish: a stop signal ends
 // the program at once again, as it would any program.
 void releaseStopSignals();

@@ -1,13 +1,12 @@
 #include "app/verification.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/data_file_images.h"
 #include "app/headless_replay.h"
 #include "app/scratch_file_calls.h"
@@ -24,20 +23,47 @@ namespace quib {
 
 namespace {
 
-// The game headless on emulated time, fed by the recording's keys alone.
+// The game headless on emulated time, fed by the recording's keys alone;
+// the settings are looked at each time the game calls, before the keys due
+// then reach it.
 class VerifyingPlatform final : public Platform {
  public:
   VerifyingPlatform(Script script, Nanos longest) : replay_(std::move(script), longest) {}
 
-  void sync(Pc& pc) override { replay_.sync(pc); }
-  void waitForKey(Pc& pc) override { replay_.waitForKey(pc); }
+  void watch(const CourseWatch& course) { course_ = &course; }
+
+  void sync(Pc& pc) override {
+    lookAtSettings(pc);
+    replay_.sync(pc);
+  }
+  void waitForKey(Pc& pc) override {
+    lookAtSettings(pc);
+    replay_.waitForKey(pc);
+  }
   void tone(const Tone&) override {}
 
+  void lookAtSettings(const Pc& pc) {
+    if (course_ != nullptr) settings_.look(course_->gameState(), course_->state(), pc.now());
+  }
+
   const std::optional<std::string>& stopReason() const { return replay_.stopReason(); }
+  bool reachedLimit() const { return replay_.reachedLimit(); }
+  const SettingsWatch& settings() const { return settings_; }
 
  private:
   HeadlessReplay replay_;
+  const CourseWatch* course_ = nullptr;
+  SettingsWatch settings_;
 };
+
+// Whether the files the run starts from hold `name` (the last line naming it counts).
+bool holdsFile(const std::vector<DataFileImage>& files, std::string_view name) {
+  bool there = false;
+  for (const DataFileImage& image : files) {
+    if (image.name == name) there = image.bytes.has_value();
+  }
+  return there;
+}
 
 std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
   Sha256 hash;
@@ -125,6 +151,50 @@ std::string clockText(Nanos timeOfDay) {
   return line.substr(6, line.size() - 7);
 }
 
+std::string flag(bool on) { return on ? "true" : "false"; }
+
+// "speedCount":2280,"snowSuppression":false,"sound":true
+std::string settingsFields(const GameSettings& settings) {
+  return "\"speedCount\":" + std::to_string(settings.speedCount) +
+         ",\"snowSuppression\":" + flag(settings.snowSuppression) + ",\"sound\":" + flag(settings.sound);
+}
+
+std::string onOff(bool on) { return on ? "on" : "off"; }
+
+// "speed count 2280 -> 2736, sound on -> off"
+std::string changeText(const SettingsChange& change) {
+  const GameSettings& a = change.before;
+  const GameSettings& b = change.after;
+  std::string out;
+  const auto add = [&](const std::string& text) { out += (out.empty() ? "" : ", ") + text; };
+  if (a.speedCount != b.speedCount) {
+    add("speed count " + std::to_string(a.speedCount) + " -> " + std::to_string(b.speedCount));
+  }
+  if (a.snowSuppression != b.snowSuppression) {
+    add("snow suppression " + onOff(a.snowSuppression) + " -> " + onOff(b.snowSuppression));
+  }
+  if (a.sound != b.sound) add("sound " + onOff(a.sound) + " -> " + onOff(b.sound));
+  return out;
+}
+
+// ["speedCount","sound"]
+std::string changedJson(const SettingsChange& change) {
+  const GameSettings& a = change.before;
+  const GameSettings& b = change.after;
+  std::string out;
+  const auto add = [&](const char* name) { out += (out.empty() ? "\"" : ",\"") + std::string(name) + "\""; };
+  if (a.speedCount != b.speedCount) add("speedCount");
+  if (a.snowSuppression != b.snowSuppression) add("snowSuppression");
+  if (a.sound != b.sound) add("sound");
+  return "[" + out + "]";
+}
+
+// Emulated seconds to the millisecond, as a person reads them.
+std::string shortSeconds(Nanos t) {
+  const std::string full = seconds(t);
+  return full.substr(0, full.size() - 6);
+}
+
 const char* resultName(Verification::Result result) {
   switch (result) {
     case Verification::Result::Finished: return "finished";
@@ -167,6 +237,7 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
   VerifyingPlatform platform(withoutWrites(std::move(*parsed.script), v.refused), limits.longestEmulated);
   Pc pc(platform, PcSettings{v.startClock, folder.path(), &scratchCalls});
   CourseWatch watch(pc);
+  platform.watch(watch);
   std::optional<std::string> failure;
   try {
     layDownDataFiles(folder.path(), files);
@@ -175,6 +246,8 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
     // A stop signal ends the replay as it would any run.
     if (end.status != 0) throw;
     failure = platform.stopReason();
+    if (platform.reachedLimit())
+      *failure += "; --max-emulated-seconds N raises it, up to " + std::to_string(kLongestVerification);
   } catch (const FatalError& error) {
     failure = std::string("the game ended with an error: ") + error.what();
   } catch (const std::exception& error) {
@@ -185,6 +258,10 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
   v.emulated = pc.now();
   v.frames = pc.framesRun();
   v.holeStarts = watch.holeStarts();
+  platform.lookAtSettings(pc);
+  v.startSettings = platform.settings().start();
+  v.defaultSpeed = !holdsFile(files, kSpeedFile);
+  v.settingsChanges = platform.settings().changes();
   v.finalDigest = finalDigest(pc, folder.path());
   if (v.course.finished) {
     v.result = Verification::Result::Finished;
@@ -200,22 +277,6 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
     }
   }
   return v;
-}
-
-RecordingBytes readRecordingBytes(const std::string& file, std::size_t largest) {
-  const bool standardInput = file == "-";
-  std::FILE* in = standardInput ? stdin : std::fopen(file.c_str(), "rb");
-  if (in == nullptr) return RecordingBytes{std::nullopt, file + ": cannot be read: " + std::strerror(errno)};
-  std::string bytes;
-  char buffer[65536];
-  std::size_t got = 0;
-  // One byte more than the largest tells a file that is too large.
-  while (bytes.size() <= largest && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  const int error = errno;
-  if (!standardInput) std::fclose(in);
-  if (failed) return RecordingBytes{std::nullopt, file + ": cannot be read: " + std::strerror(error)};
-  return RecordingBytes{std::move(bytes), ""};
 }
 
 std::string verificationJson(const Verification& v) {
@@ -235,7 +296,16 @@ std::string verificationJson(const Verification& v) {
          ",\"recordingDigest\":" + json(v.recordingDigest) + ",\"finalDigest\":" + json(v.finalDigest) +
          ",\"speedChanged\":" + (c.speedChanged ? "true" : "false") + ",\"refused\":[";
   for (std::size_t i = 0; i < v.refused.size(); ++i) out += (i > 0 ? "," : "") + json(v.refused[i]);
-  return out + "]}";
+  out += "],\"recordedBy\":" + (v.recordedBy ? json(*v.recordedBy) : std::string("null")) +
+         ",\"settings\":" + (v.startSettings ? "{" + settingsFields(*v.startSettings) + "}" : std::string("null")) +
+         ",\"settingsChanges\":[";
+  const std::size_t listed = std::min(v.settingsChanges.size(), kListedSettingsChanges);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const SettingsChange& change = v.settingsChanges[i];
+    out += std::string(i > 0 ? "," : "") + "{\"emulatedSeconds\":" + seconds(change.at) +
+           ",\"changed\":" + changedJson(change) + "," + settingsFields(change.after) + "}";
+  }
+  return out + "],\"settingsChangeCount\":" + std::to_string(v.settingsChanges.size()) + "}";
 }
 
 std::string verificationText(const Verification& v) {
@@ -245,6 +315,24 @@ std::string verificationText(const Verification& v) {
   if (v.result == Verification::Result::Invalid) return out + "recording digest: " + v.recordingDigest + "\n";
   out += "recorded by:      " + (v.recordedBy ? "quibroll " + *v.recordedBy : std::string("(no header)")) + "\n";
   out += "start clock:      " + clockText(v.startClock) + "\n";
+  if (const std::optional<GameSettings>& start = v.startSettings) {
+    out += "speed count:      " + std::to_string(start->speedCount) +
+           (v.defaultSpeed ? ", the game's default (the recording has no QUIBSPED.DAT)" : ", from QUIBSPED.DAT") + "\n";
+    out += "snow suppression: " +
+           std::string(start->snowSuppression ? "on, as QUIBFLKR.DAT exists" : "off, as there is no QUIBFLKR.DAT") +
+           "\n";
+    out += "sound:            " + onOff(start->sound) + "\n";
+  } else {
+    out += "settings:         not seen (the replay ended before a course began)\n";
+  }
+  const std::size_t listed = std::min(v.settingsChanges.size(), kListedSettingsChanges);
+  for (std::size_t i = 0; i < listed; ++i) {
+    out += "setting changed:  at " + shortSeconds(v.settingsChanges[i].at) + " s, " + changeText(v.settingsChanges[i]) +
+           "\n";
+  }
+  if (listed < v.settingsChanges.size()) {
+    out += "setting changed:  " + std::to_string(v.settingsChanges.size() - listed) + " times more\n";
+  }
   out +=
       "course:           " + (c.length == 0 ? std::string("none chosen") : std::to_string(c.length) + " holes") + "\n";
   for (const HoleResult& h : c.holes) {
@@ -259,8 +347,7 @@ std::string verificationText(const Verification& v) {
                    : std::string("does not enter")) +
       "\n";
   if (c.speedChanged) out += "speed:            changed during the course\n";
-  out += "emulated time:    " + seconds(v.emulated).substr(0, seconds(v.emulated).size() - 6) + " s, " +
-         std::to_string(v.frames) + " play frames\n";
+  out += "emulated time:    " + shortSeconds(v.emulated) + " s, " + std::to_string(v.frames) + " play frames\n";
   out += "recording digest: " + v.recordingDigest + "\n";
   out += "final digest:     " + v.finalDigest + "\n";
   for (const std::string& refused : v.refused) out += "refused:          " + refused + " (not carried out)\n";

@@ -9,6 +9,7 @@
 
 #include "app/course_watch.h"
 #include "app/script.h"
+#include "app/settings_watch.h"
 #include "host/time.h"
 
 namespace quib {
@@ -34,7 +35,17 @@ struct Verification {
   std::string finalDigest;           // SHA-256 of the screens, the clock and the files at the end
   std::vector<std::string> refused;  // "line 12: shot x.png"
   std::vector<Nanos> holeStarts;     // when each hole's play began
+  // The settings the first game read from the recording's files (none when
+  // the replay ended before it had read them), and each change of them.
+  std::optional<GameSettings> startSettings;
+  bool defaultSpeed = false;  // the recording has no QUIBSPED.DAT: the game wrote its own
+  std::vector<SettingsChange> settingsChanges;
 };
+
+// The changes of the settings that the text and the JSON list; a count
+// gives those beyond. A session has a few; a recording made to toggle the
+// sound every second for hours must not make the answer hours long.
+constexpr std::size_t kListedSettingsChanges = 100;
 
 // The script without what a recording may not do to the one who replays it:
 // its shots and dumps, which write wherever they name, are dropped and
@@ -45,14 +56,6 @@ Script withoutWrites(Script script, std::vector<std::string>& refused);
 // /tmp, and removed afterwards), laid down from its `file` lines. `shot` and
 // `dump` are not carried out; nothing is written outside the folder.
 Verification verifyRecording(std::string_view text, const VerifyLimits& limits = {});
-
-// Reads a recording from a file, or from standard input for "-": at most
-// `largest` bytes. The error names what went wrong.
-struct RecordingBytes {
-  std::optional<std::string> bytes;
-  std::string error;
-};
-RecordingBytes readRecordingBytes(const std::string& file, std::size_t largest);
 
 // A verification that could not even start: the file was not a recording.
 Verification invalidRecording(std::string reason, std::string_view bytesRead);

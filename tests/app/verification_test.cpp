@@ -210,7 +210,8 @@ TEST_F(Verifying, TheEmulatedTimeIsBounded) {
   limits.longestEmulated = 600 * kSecond;
   const Verification v = verifyRecording(expiringCourse(), limits);
   EXPECT_EQ(v.result, Verification::Result::Incomplete);
-  EXPECT_EQ(v.reason, "the replay reached its limit of 600 s of emulated time");
+  EXPECT_EQ(v.reason,
+            "the replay reached its limit of 600 s of emulated time; --max-emulated-seconds N raises it, up to 86400");
   EXPECT_LE(v.emulated, 601 * kSecond);
   // A recording that waits for nothing forever is bounded as well.
   const Verification idle = verifyRecording("at 999999\nkey G\n", limits);
@@ -243,7 +244,8 @@ TEST_F(Verifying, TheJsonLineHoldsTheAgreedFieldsInOrder) {
       R"("holes":\[(\{"hole":\d+,"maze":\d+,"time":"\d:\d\d:\d\d","forfeit":(true|false)\},?){6}\],)"
       R"("total":"0:00:45","forfeits":6,"qualified":false,"initials":"","emulatedSeconds":\d+\.\d{9},)"
       R"("frames":\d+,"recordingDigest":"[0-9a-f]{64}","finalDigest":"[0-9a-f]{64}","speedChanged":false,)"
-      R"("refused":\[\]\})");
+      R"("refused":\[\],"recordedBy":"1\.0\.0","settings":\{"speedCount":2280,"snowSuppression":false,"sound":true\},)"
+      R"("settingsChanges":\[\],"settingsChangeCount":0\})");
   EXPECT_TRUE(std::regex_match(json, form)) << json;
   EXPECT_NE(json.find("\"version\":\"" + std::string(kVersion) + "\""), std::string::npos);
   // Text of any bytes stays valid JSON.
@@ -253,14 +255,186 @@ TEST_F(Verifying, TheJsonLineHoldsTheAgreedFieldsInOrder) {
             std::string::npos);
 }
 
-TEST_F(Verifying, AChangeOfSpeedDuringTheCourseIsNoted) {
-  std::string text = forfeitedCourse();
-  // In the first hole: O, 1 (speed), 3 (faster), then 3 (back to the game).
-  text.insert(text.find("at 21.0\nkey N"), "at 19.5\nkey O\nat 20\nkey 1\nat 20.5\nkey 3\nat 20.8\nkey 3\n");
-  const Verification v = verifyRecording(text);
-  EXPECT_EQ(v.result, Verification::Result::Finished) << v.reason;
-  EXPECT_TRUE(v.course.speedChanged);
+// The same keys from three speed files: each count plays its own course,
+// and the answer says which count it played.
+TEST_F(Verifying, EachSpeedCountIsNamedBesideTheTotalItGives) {
+  const struct {
+    const char* hex;
+    int count;
+    const char* total;
+  } cases[] = {
+      {"2032323830200d0a", 2280, "0:48:00"},
+      {"20313030200d0a", 100, "0:32:14"},
+      {"2031200d0a", 1, "0:32:14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string text = "# quibroll 1.0.0\n" + expiringCourse();
+    text.insert(text.find("clock 08:00:02\n") + 15, "file QUIBSPED.DAT " + std::string(c.hex) + "\n");
+    const Verification v = verifyRecording(text, longEnough());
+    EXPECT_EQ(v.result, Verification::Result::Finished) << v.reason;
+    EXPECT_EQ(v.course.total, c.total);
+    ASSERT_TRUE(v.startSettings);
+    EXPECT_EQ(v.startSettings->speedCount, c.count);
+    EXPECT_TRUE(v.settingsChanges.empty());
+    const std::string count = std::to_string(c.count);
+    EXPECT_NE(verificationText(v).find("\nspeed count:      " + count + ", from QUIBSPED.DAT\n"), std::string::npos)
+        << verificationText(v);
+    EXPECT_NE(verificationJson(v).find("\"settings\":{\"speedCount\":" + count + ",\"snowSuppression\":false,"),
+              std::string::npos)
+        << verificationJson(v);
+  }
+}
+
+// The settings the files gave, the header's version, and what stands in
+// for each when it is missing.
+TEST_F(Verifying, TheStartSettingsSayWhichFilesGaveThem) {
+  std::string flicker = forfeitedCourse();
+  flicker.insert(flicker.find("at 12\n"), "file QUIBFLKR.DAT 534e4f57205355505052455353494f4e204f4e0d0a\n");
+  std::string noSpeedFile = forfeitedCourse();
+  noSpeedFile.replace(noSpeedFile.find("file QUIBSPED.DAT 2032323830200d0a"), 34, "file QUIBSPED.DAT absent");
+  const std::string noHeader = forfeitedCourse().substr(std::string("# quibroll 1.0.0\n").size());
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;  // of the text
+    std::vector<std::string> json;   // parts of the JSON
+  } cases[] = {
+      {"snow suppression on",
+       flicker,
+       {"speed count:      2280, from QUIBSPED.DAT", "snow suppression: on, as QUIBFLKR.DAT exists",
+        "sound:            on", "recorded by:      quibroll 1.0.0"},
+       {R"("recordedBy":"1.0.0","settings":{"speedCount":2280,"snowSuppression":true,"sound":true})"}},
+      {"the default speed",
+       noSpeedFile,
+       {"speed count:      2280, the game's default (the recording has no QUIBSPED.DAT)",
+        "snow suppression: off, as there is no QUIBFLKR.DAT"},
+       {R"("settings":{"speedCount":2280,"snowSuppression":false,"sound":true})"}},
+      {"no header",
+       noHeader,
+       {"recorded by:      (no header)"},
+       {R"("recordedBy":null,"settings":{"speedCount":2280,)"}},
+      // The first course never began: the instructions still wait for a key.
+      {"no course",
+       "# quibroll 1.0.0\n",
+       {"settings:         not seen (the replay ended before a course began)"},
+       {R"("recordedBy":"1.0.0","settings":null,"settingsChanges":[],"settingsChangeCount":0})"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Verification v = verifyRecording(c.text);
+    const std::string text = verificationText(v);
+    const std::string json = verificationJson(v);
+    for (const std::string& line : c.lines) EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << text;
+    for (const std::string& part : c.json) EXPECT_NE(json.find(part), std::string::npos) << json;
+  }
+}
+
+// Each change, made in the first hole between its F and its forfeit's N (at
+// 19 and 21 s), is named with the moment the game made it: after the key
+// that made it and before the next one.
+TEST_F(Verifying, AChangeOfASettingDuringTheCourseIsNamedWithItsMoment) {
+  const struct {
+    const char* what;
+    const char* keys;  // inserted before the forfeit's N
+    double madeBy;     // the key that makes the change
+    double next;       // the key after it
+    const char* changed;
+    GameSettings after;
+    const char* says;
+  } cases[] = {
+      // O, 1 (speed), 3 (faster); the last 3 goes to the hole.
+      {"the speed", "at 19.5\nkey O\nat 20\nkey 1\nat 20.5\nkey 3\nat 20.8\nkey 3\n", 20.5, 20.8, "speedCount",
+       GameSettings{1145, false, true}, "speed count 2280 -> 1145"},
+      // O, 2 (snow suppression), Y.
+      {"snow suppression", "at 19.5\nkey O\nat 20\nkey 2\nat 20.5\nkey Y\n", 20.5, 21, "snowSuppression",
+       GameSettings{2280, true, true}, "snow suppression off -> on"},
+      // T shows its message for a second, then the sound goes off.
+      {"the sound", "at 19.5\nkey T\n", 19.5, 21, "sound", GameSettings{2280, false, false}, "sound on -> off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = forfeitedCourse();
+    text.insert(text.find("at 21.0\nkey N"), c.keys);
+    const Verification v = verifyRecording(text);
+    EXPECT_EQ(v.result, Verification::Result::Finished) << v.reason;
+    EXPECT_EQ(v.course.speedChanged, std::string(c.changed) == "speedCount");
+    ASSERT_EQ(v.settingsChanges.size(), 1u);
+    const SettingsChange& change = v.settingsChanges[0];
+    EXPECT_EQ(change.before, (GameSettings{2280, false, true}));
+    EXPECT_EQ(change.after, c.after);
+    EXPECT_GE(change.at, static_cast<Nanos>(c.madeBy * kSecond));
+    EXPECT_LT(change.at, static_cast<Nanos>(c.next * kSecond));
+    const std::string moment =
+        std::to_string(change.at / kSecond) + "." + std::to_string(change.at % kSecond / kMillisecond + 1000).substr(1);
+    EXPECT_NE(verificationText(v).find("\nsetting changed:  at " + moment + " s, " + c.says + "\n"), std::string::npos)
+        << verificationText(v);
+    const std::string json = verificationJson(v);
+    EXPECT_NE(json.find(R"("settingsChanges":[{"emulatedSeconds":)" + std::to_string(change.at / kSecond) + "."),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"(,"changed":[")" + std::string(c.changed) + R"("],"speedCount":)"), std::string::npos)
+        << json;
+    EXPECT_NE(json.find(R"("settingsChangeCount":1})"), std::string::npos) << json;
+  }
   EXPECT_FALSE(verifyRecording(forfeitedCourse()).course.speedChanged);
+}
+
+// Speed, snow and sound changed in turn, then a new game: it reads back
+// what the first game left, which is no change.
+TEST_F(Verifying, ANewGameKeepsTheSettingsAndAddsNoChange) {
+  const std::string text =
+      "# quibroll 1.0.0\nclock 08:00:00\nfile QUIBSPED.DAT 2032323830200d0a\n"
+      "at 12\nkey G\nat 14\nkey 1\nat 16\nkey Space\n"
+      "at 19.5\nkey O\nat 20\nkey 1\nat 20.5\nkey 3\n"  // faster
+      "at 22\nkey O\nat 22.5\nkey 2\nat 23\nkey Y\n"    // snow suppression on
+      "at 25\nkey T\n"                                  // sound off
+      "at 29\nkey Q\nat 30\nkey N\n"                    // a new game
+      "at 40\nkey 1\nat 42\nkey Space\n";               // its course, and its first hole begun
+  const Verification v = verifyRecording(text);
+  ASSERT_TRUE(v.startSettings);
+  EXPECT_EQ(*v.startSettings, (GameSettings{2280, false, true}));
+  ASSERT_EQ(v.settingsChanges.size(), 3u) << verificationText(v);
+  EXPECT_EQ(v.settingsChanges[0].after, (GameSettings{1145, false, true}));
+  EXPECT_EQ(v.settingsChanges[1].after, (GameSettings{1145, true, true}));
+  EXPECT_EQ(v.settingsChanges[2].after, (GameSettings{1145, true, false}));
+  EXPECT_LT(v.settingsChanges[0].at, v.settingsChanges[1].at);
+  EXPECT_LT(v.settingsChanges[1].at, v.settingsChanges[2].at);
+  // The second course began, and began from those settings.
+  EXPECT_EQ(v.holeStarts.size(), 2u);
+  EXPECT_GT(v.holeStarts[1], 42 * kSecond);
+}
+
+// A recording that toggles the sound again and again lists the first
+// changes and counts the rest, so that its answer stays short.
+TEST_F(Verifying, ManyChangesAreListedUpToABoundAndCounted) {
+  constexpr std::size_t kToggles = kListedSettingsChanges + 20;
+  std::string text =
+      "# quibroll 1.0.0\nclock 08:00:00\nfile QUIBSPED.DAT 2032323830200d0a\n"
+      "at 12\nkey G\nat 14\nkey 1\nat 16\nkey Space\n";
+  for (std::size_t i = 0; i < kToggles; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "at %.1f\nkey T\n", 19.5 + 1.5 * static_cast<double>(i));
+    text += line;
+  }
+  const Verification v = verifyRecording(text);
+  ASSERT_EQ(v.settingsChanges.size(), kToggles) << v.reason;
+  for (std::size_t i = 0; i < kToggles; ++i) EXPECT_EQ(v.settingsChanges[i].after.sound, i % 2 == 1);
+  const std::string json = verificationJson(v);
+  EXPECT_NE(json.find(R"("settingsChangeCount":)" + std::to_string(kToggles) + "}"), std::string::npos);
+  std::size_t listed = 0;
+  for (std::size_t at = json.find("\"changed\":"); at != std::string::npos; at = json.find("\"changed\":", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, kListedSettingsChanges);
+  const std::string shown = verificationText(v);
+  std::size_t lines = 0;
+  for (std::size_t at = shown.find("\nsetting changed:  at "); at != std::string::npos;
+       at = shown.find("\nsetting changed:  at ", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, kListedSettingsChanges);
+  EXPECT_NE(shown.find("\nsetting changed:  20 times more\n"), std::string::npos) << shown;
 }
 
 TEST(LeagueRecordings, HoldOnlyTheHeaderClockAtAndKey) {

@@ -1,11 +1,11 @@
 #include "app/solver/solve_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <optional>
+#include <string>
 
 #include "app/command_line.h"
+#include "app/given_files.h"
 #include "app/script.h"
 #include "app/solver/course_solver.h"
 #include "host/errors.h"
@@ -17,10 +17,9 @@ namespace {
 // The script begins with the header a recording begins with, so that
 // --verify names the build that solved it and the league takes it as written.
 void writeScript(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << headerLine() << text;
-  out.flush();
-  if (!out) throw FatalError("quibroll: cannot write the script " + file.string() + ": " + std::strerror(errno));
+  if (const std::optional<std::string> why = writeGivenFile(file, headerLine() + text)) {
+    throw FatalError("quibroll: cannot write the script " + file.string() + ": " + *why);
+  }
 }
 
 }  // namespace
