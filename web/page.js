@@ -95,7 +95,7 @@ function paint() {
 
 const scaling = document.getElementById('scaling');
 scaling.value = address.get('scaling') ?? settings.get('scaling', 'sharp');
-scaling.addEventListener('change', () => { settings.set('scaling', scaling.value); layOut(); scaling.blur(); });
+scaling.addEventListener('change', () => { settings.set('scaling', scaling.value); layOut(); });
 addEventListener('resize', layOut);
 document.addEventListener('fullscreenchange', layOut);
 
@@ -159,7 +159,6 @@ for (const control of [mute, volume]) {
     settings.set('volume', volume.value);
     if (audio) audio.level.gain.setTargetAtTime(loudness(), audio.context.currentTime, 0.01);
   });
-  control.addEventListener('change', () => control.blur());
 }
 
 const kRamp = 0.001;
@@ -209,9 +208,11 @@ function press(place, meaning, modifiers, repeat) {
 }
 
 addEventListener('keydown', (event) => {
-  const target = event.target;
-  if (target instanceof HTMLInputElement && target.type !== 'checkbox') return;
-  if (target instanceof HTMLSelectElement) return;
+  // The page's controls keep none of the game's keys: a slider, a menu, a box
+  // or a button with the focus (clicked, say) lets go of it at the next key,
+  // and the key is the game's, not the control's (an arrow would move the
+  // volume or change the scaling; Space would press the button again).
+  if (event.target instanceof Element && event.target.matches('button, input, select, a')) event.target.blur();
   startSound();
   let meaning = event.key === 'Unidentified' || event.key === 'Dead' ? '' : event.key;
   if (meaning.length === 1) meaning = meaning.toLowerCase();
@@ -223,12 +224,6 @@ addEventListener('keydown', (event) => {
   if (press(event.code, meaning, modifiers, event.repeat)) event.preventDefault();
 });
 addEventListener('pointerdown', startSound);
-// The keyboard stays with the game: a clicked button or box lets go of the
-// focus, so that Space or Enter does not press it again.
-addEventListener('click', (event) => {
-  const control = event.target.closest?.('button, input[type=checkbox]');
-  if (control) control.blur();
-});
 addEventListener('touchstart', startSound, { passive: true });
 
 // ---- the gamepads ----

@@ -14,6 +14,8 @@
 //                 game as the keys, its picker is shown over the canvas only
 //                 and never in a screenshot, and it plays a whole course with
 //                 its initials
+//   controls      after a click on each of the page's controls, an arrow key
+//                 steers the pusher and leaves the control as it was
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
@@ -409,6 +411,19 @@ async function tapPickerKey(page, row, column) {
   await page.touchscreen.tap(box.x + box.width * (5 + 24 * column + 11) / 320, box.y + box.height * (161 + 13 * row + 6) / 200);
 }
 
+// The keys of the session's recording, each with its moment to a tenth of a
+// second: "Space@14".
+async function recordedKeys(page) {
+  const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+  const recorded = [];
+  let at = 0;
+  for (const line of recording.split('\n')) {
+    if (line.startsWith('at ')) at = Number(line.split(' ')[1]);
+    if (line.startsWith('key ')) recorded.push(`${line.slice(4)}@${Math.round(at * 10) / 10}`);
+  }
+  return recorded;
+}
+
 // The page's gamepads are the test's: one pad of the standard layout whose
 // buttons and stick it sets (navigator.getGamepads is replaced before the
 // page's own script runs).
@@ -500,13 +515,7 @@ async function gamepad(browser, address) {
   await stepTo(page, kEnd);
 
   // Each pad key is stamped when it came and recorded as a keyboard key, once.
-  const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
-  const recorded = [];
-  let at = 0;
-  for (const line of recording.split('\n')) {
-    if (line.startsWith('at ')) at = Number(line.split(' ')[1]);
-    if (line.startsWith('key ')) recorded.push(`${line.slice(4)}@${Math.round(at * 10) / 10}`);
-  }
+  const recorded = await recordedKeys(page);
   const expected = ['Down@11', 'G@12', '1@13.2', 'Space@14', 'Right@19', 'Up@22', 'Q@24', 'Space@25'];
   check(JSON.stringify(recorded) === JSON.stringify(expected), `the recording holds the pad's keys at their moments: ${recorded.join(' ')}`);
 
@@ -700,6 +709,63 @@ async function recordingFiles(browser, address) {
     before = await canvasPicture(page);
   }
   check(changed.every((pixels) => pixels > 0), `each step after the pause changes the picture (${changed.join(', ')} pixels)`);
+  await context.close();
+}
+
+// Each of the page's controls, clicked as a player clicks it, the arrow
+// then pressed (one that the control itself would take), and what the arrow
+// must leave as the click left it (nothing, for a button).
+const kControls = [
+  ['the volume slider, clicked on its thumb', async (page) => {
+    const box = await page.locator('#volume').boundingBox();
+    await page.mouse.click(box.x + box.width - 3, box.y + box.height / 2);
+  }, 'Left', (page) => page.inputValue('#volume')],
+  ['the scaling menu, opened and closed', async (page) => {
+    await page.click('#scaling');
+    await page.click('#scaling');
+  }, 'Down', (page) => page.inputValue('#scaling')],
+  ['the scaling menu, another way chosen', (page) => page.selectOption('#scaling', 'integer'), 'Up',
+   (page) => page.inputValue('#scaling')],
+  ['the mute box', (page) => page.click('#mute'), 'Right', (page) => page.isChecked('#mute')],
+  ["the stand-still box's label", (page) => page.click('label:has(#standstill)'), 'Down',
+   (page) => page.isChecked('#standstill')],
+  ['the touch keys button', (page) => page.click('#touch'), 'Left', (page) => page.isVisible('#pad')],
+  ['the screenshot button', (page) => Promise.all([page.waitForEvent('download'), page.click('#screenshot')]), 'Up'],
+  ['the recording button', (page) => Promise.all([page.waitForEvent('download'), page.click('#record')]), 'Right'],
+  ['the full screen button', (page) => page.click('#fullscreen'), 'Down',
+   (page) => page.evaluate(() => document.fullscreenElement?.id ?? null)],
+];
+
+// After a click on each control, an arrow reaches the game and steers the
+// pusher: it is in the session's recording at its moment, the control is as
+// the click left it, and the hole's picture is the native run's with the
+// same arrows.
+async function controls(browser, address) {
+  const steps = [[12, 'key', 'g', 'g'], [13.2, 'key', '1', '1'], [14, 'key', 'Space', ' ']];
+  kControls.forEach(([, , arrow], i) => steps.push([18 + 1.5 * i, 'key', arrow, 'Arrow' + arrow]));
+  const end = steps[steps.length - 1][0] + 1;
+  steps.push([end, 'shot', 'steered']);
+  runNative(nativeScript(steps, end + 0.5));
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  let clicked = 0;
+  const differing = await playSteps(page, steps, async (page, name, browserKey, at) => {
+    if (at < 18) return page.keyboard.press(browserKey);
+    const [what, click, , valueOf] = kControls[clicked++];
+    await click(page);
+    const before = valueOf ? await valueOf(page) : null;
+    await page.keyboard.press(browserKey);
+    if (valueOf) {
+      const after = await valueOf(page);
+      check(after === before, `after a click on ${what}, ${browserKey} leaves it as it was (${before}, then ${after})`);
+    }
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+  });
+  check(clicked === kControls.length, `every control was clicked (${clicked})`);
+  check(differing.length === 0, `the arrows steer as the native run's do${differing.length ? ': ' + differing.join('; ') : ''}`);
+  const recorded = await recordedKeys(page);
+  const expected = steps.filter((step) => step[1] === 'key').map(([at, , name]) => `${name}@${at}`);
+  check(JSON.stringify(recorded) === JSON.stringify(expected), `the game took every key at its moment: ${recorded.join(' ')}`);
   await context.close();
 }
 
@@ -1057,7 +1123,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, controls, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
