@@ -1,8 +1,9 @@
-// The page and a league: where the league serves this page (or names one of
-// the same origin with ?league=URL) the "League course" button takes a
-// ticket, the game starts at the ticket's clock on a fresh folder in memory
-// (the standard files: not the player's own), and the course, once its table
-// is written, is sent with its initials; the verdict is shown as it comes.
+// The page and a league: where the league serves this page (under /play/)
+// or names one of the same origin with ?league=URL, the "League course"
+// button takes a ticket, the game starts at the ticket's clock on a fresh
+// folder in memory (the standard files: not the player's own), and the
+// course, once its table is written, is sent with its initials; the verdict
+// is shown as it comes.
 // ?watch=URL watches a recording fetched from the league.
 'use strict';
 
@@ -10,10 +11,12 @@ const QuibRollLeague = (() => {
   const address = new URLSearchParams(location.search);
   const kTicket = 'quibroll-league-ticket';
 
-  // The league's own address: the page's origin, or ?league=URL on it.
+  // The league's own address: the page's origin where the league serves the
+  // page (always under /play/), or ?league=URL on it. A page anywhere else
+  // is on a plain static host and asks no league: every question would fail.
   function leagueBase() {
     const named = address.get('league');
-    if (named === null) return location.origin;
+    if (named === null) return location.pathname.startsWith('/play/') ? location.origin : null;
     try {
       const url = new URL(named, location.href);
       return url.origin === location.origin ? url.href.replace(/\/+$/, '') : null;
@@ -277,7 +280,8 @@ const QuibRollLeague = (() => {
     ended() {
       if (course && !state.sending) fail('The league course ended before its last hole; nothing was sent.');
     },
-    // Shows the button where a league answers at this origin.
+    // Shows the button where a league answers at this origin. Asked once, as
+    // the page loads.
     async offer(bar, line) {
       statusLine = line;
       if (course) say(`A league course from ${course.clock}: play it to the end and give your initials.`);

@@ -399,8 +399,7 @@ window.QuibRollPage = {
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
-      QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
-layOut();
+      layOut();
     }
     picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     cover.shown = pickerRows !== null;

@@ -16,6 +16,8 @@
 //                 its initials
 //   controls      after a click on each of the page's controls, an arrow key
 //                 steers the pusher and leaves the control as it was
+//   static_host   served by a plain web server, the page offers no league
+//                 course and no request fails, at any size
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
@@ -39,10 +41,11 @@
 //                 next hole (the picture of the native run at that moment),
 //                 the game's keys kept from the game, the recording's own
 //                 files laid down, and the player's kept files untouched
-//   league        the page served by a real league plays a league course
-//                 (ticket, proof of work, the standard files, the run sent at
-//                 its end), the run is verified and on the board, and the
-//                 tables page's link watches it in the page
+//   league        the page served by a real league offers one league course
+//                 button, and plays a league course (ticket, proof of work,
+//                 the standard files, the run sent at its end), the run is
+//                 verified and on the board, and the tables page's link
+//                 watches it in the page
 // The page runs in its stepped mode (?step): emulated time stops at the
 // moment the test names, so that keys and pictures fall on exact moments.
 import { execFileSync, spawn } from 'node:child_process';
@@ -1033,21 +1036,52 @@ function leagueCourseKeys() {
   return keys;
 }
 
-async function leagueCourse(browser, address) {
-  // Served by a plain web server, the page offers no league course.
-  const plain = await browser.newContext();
-  const alone = await openPage(plain, address, '?step');
-  await alone.waitForFunction(() => window.quibroll.league.asked);
-  check(!(await alone.evaluate(() => window.quibroll.league.offered)) && (await alone.$('#league')) === null,
+// Served by a plain web server, the page offers no league course and asks
+// for nothing that is not there: no request fails at the title, the text
+// screen, a hole's start, or any change of the window's size.
+async function staticHost(browser, address) {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const failed = [];
+  context.on('requestfailed', (request) => failed.push(`${request.url()}: ${request.failure()?.errorText}`));
+  context.on('response', (response) => { if (response.status() >= 400) failed.push(`${response.url()}: ${response.status()}`); });
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  const sizes = [[800, 600], [390, 844], [844, 390], [1366, 768]];
+  for (const [at, key] of [[1], [10.5], [11, 'g'], [13.2, '1'], [14, ' '], [16]]) {
+    await stepTo(page, at);
+    if (key) await page.keyboard.press(key);
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    }
+  }
+  await page.waitForFunction(() => window.quibroll.league.asked);
+  check(!(await page.evaluate(() => window.quibroll.league.offered)) && (await page.$('#league')) === null,
         'a page with no league at its origin offers no league course');
-  await plain.close();
+  check(failed.length === 0, `no request failed${failed.length ? ': ' + failed.join('; ') : ''}`);
+  await context.close();
+}
 
+async function leagueCourse(browser, address) {
   const { league, origin } = await startLeague();
   try {
     const context = await browser.newContext();
     const tables = await context.newPage();
     await tables.goto(origin + '/');
     check(await tables.getAttribute('#play', 'href') === '/play/', 'the tables page links to the page');
+
+    // One "League course" button at the title, and still one once the
+    // pictures of other sizes (the instructions' text screen) and a hole
+    // have come.
+    const offered = await openPage(context, origin + '/play/', `?step&clock=${kClock}`);
+    await offered.waitForFunction(() => window.quibroll.league.offered);
+    const buttons = [await offered.locator('#league').count()];
+    for (const [at, key] of [[11, 'g'], [13.2, '1'], [14, ' '], [16]]) {
+      await stepTo(offered, at);
+      if (key) await offered.keyboard.press(key);
+    }
+    buttons.push(await offered.locator('#league').count());
+    check(buttons.every((count) => count === 1), `the League course button is there once, at the title and in a hole (${buttons})`);
+    await offered.close();
 
     const page = await openPage(context, origin + '/play/', '?step');
     await page.waitForFunction(() => window.quibroll.league.offered);
@@ -1123,7 +1157,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, controls, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
