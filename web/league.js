@@ -93,14 +93,15 @@ const QuibRollLeague = (() => {
 
   // ---- talking to the league ----
 
+  let claim = null;  // where the browser keeps nothing, the key is this page's alone
   function claimKey() {
-    let key = null;
-    try { key = localStorage.getItem('quibroll-league-claim-key'); } catch { /* private mode */ }
-    if (key && key.length >= 16) return key;
+    if (claim) return claim;
+    claim = QuibRollStorage.local.get('quibroll-league-claim-key');
+    if (claim && claim.length >= 16) return claim;
     const bytes = crypto.getRandomValues(new Uint8Array(24));
-    key = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-    try { localStorage.setItem('quibroll-league-claim-key', key); } catch { /* kept for this page only */ }
-    return key;
+    claim = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+    QuibRollStorage.local.set('quibroll-league-claim-key', claim);
+    return claim;
   }
 
   async function call(method, path, body) {
@@ -146,7 +147,9 @@ const QuibRollLeague = (() => {
     const { ticket, clock, proofBits } = answer.json;
     if (proofBits > 0) say(`Working out the ticket's proof (${proofBits} bits)...`);
     const proof = await proofFor(ticket, proofBits);
-    sessionStorage.setItem(kTicket, JSON.stringify({ ticket, clock, proof }));
+    if (!QuibRollStorage.session.set(kTicket, JSON.stringify({ ticket, clock, proof }))) {
+      return fail('A league course needs the browser\'s storage for this site, which it keeps blocked.');
+    }
     const next = new URLSearchParams(address);
     next.delete('watch');
     next.delete('clock');
@@ -235,8 +238,8 @@ const QuibRollLeague = (() => {
   // ---- what the page asks ----
 
   // A ticket starts one course: reloading the page does not play its clock again.
-  const course = address.has('league-course') && base !== null ? JSON.parse(sessionStorage.getItem(kTicket) ?? 'null') : null;
-  sessionStorage.removeItem(kTicket);
+  const course = address.has('league-course') && base !== null ? JSON.parse(QuibRollStorage.session.get(kTicket) ?? 'null') : null;
+  QuibRollStorage.session.remove(kTicket);
   const watching = address.get('watch');
   const watchUrl = watching !== null && watching !== '1' ? watching : null;
 

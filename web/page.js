@@ -14,8 +14,8 @@ const cover = { canvas: document.createElement('canvas'), top: 0, shown: false }
 // the recording's files: the player's kept files are neither read nor written.
 const dataFolder = QuibRollWatch.watching ? '/watching' : '/data';
 const settings = {
-  get(name, fallback) { try { return localStorage.getItem('quibroll-' + name) ?? fallback; } catch { return fallback; } },
-  set(name, value) { try { localStorage.setItem('quibroll-' + name, String(value)); } catch { /* private mode */ } },
+  get: (name, fallback) => QuibRollStorage.local.get('quibroll-' + name) ?? fallback,
+  set: (name, value) => QuibRollStorage.local.set('quibroll-' + name, value),
 };
 
 // What the tests look at: the tones asked for, the moment the game is held at
@@ -315,7 +315,11 @@ if (address.has('watch')) {
 document.getElementById('watch').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   if (!file) return;
-  sessionStorage.setItem('quibroll-watch', await file.text());
+  if (!QuibRollStorage.session.set('quibroll-watch', await file.text())) {
+    QuibRollNotice.say('This browser keeps no storage for this site, and the page needs it to hand a recording to the game: ' +
+                       'watch it with quibroll --replay instead.');
+    return;
+  }
   const next = new URLSearchParams(address);
   next.set('watch', '1');
   next.delete('clock');  // the script names its own
@@ -344,14 +348,30 @@ function saveFiles() {
   });
 }
 
+// Where the browser keeps nothing for the site, the folder stays in memory
+// and the page says so.
 function mountFiles() {
   FS.mkdir(dataFolder);
   // A league course starts from the standard files, and a recording watched
   // from its own: the folder stays in memory and the player's files are untouched.
-  const kept = dataFolder === '/data' && !QuibRollLeague.freshFolder();
-  if (kept) {
-    QuibRollFolder.share();  // other tabs keep the same folder (folder.js)
-    FS.mount(IDBFS, {}, '/data');
+  let kept = false;
+  if (dataFolder === '/data' && !QuibRollLeague.freshFolder()) {
+    addRunDependency('quibroll-files');
+    QuibRollStorage.opens('/data', (opens) => {
+      if (!opens) {
+        QuibRollNotice.say('Scores and settings will not be kept: this browser keeps no storage for this site ' +
+                           '(its settings may block it). The game plays all the same.');
+        removeRunDependency('quibroll-files');
+        return;
+      }
+      kept = true;
+      QuibRollFolder.share();  // other tabs keep the same folder (folder.js)
+      FS.mount(IDBFS, {}, '/data');
+      FS.syncfs(true, (error) => {
+        if (error) console.warn('quibroll: the kept files could not be read', error);
+        removeRunDependency('quibroll-files');
+      });
+    });
   }
   // Every file is written beside itself and renamed over the old one, and
   // two are deleted rather than written: those two calls say the files changed.
@@ -364,19 +384,12 @@ function mountFiles() {
       return result;
     };
   }
-  if (kept) {
-    addRunDependency('quibroll-files');
-    FS.syncfs(true, (error) => {
-      if (error) console.warn('quibroll: the kept files could not be read', error);
-      removeRunDependency('quibroll-files');
-    });
-  }
   const watch = (text) => {
     FS.writeFile('/tmp/watch.txt', text);
     Module.arguments.push('--replay', '/tmp/watch.txt');
   };
   if (!QuibRollLeague.fetchWatched(watch)) {
-    const watched = address.has('watch') ? sessionStorage.getItem('quibroll-watch') : null;
+    const watched = address.has('watch') ? QuibRollStorage.session.get('quibroll-watch') : null;
     if (watched !== null) watch(watched);
   }
 }
@@ -384,12 +397,9 @@ addEventListener('pagehide', () => { if (typeof FS !== 'undefined' && FS.syncfs)
 
 // ---- the page's side of the game's calls ----
 
-const message = document.getElementById('message');
 function showEnd(text) {
   quibroll.ended = text;
-  message.hidden = false;
-  message.classList.toggle('ended', text === '');
-  message.textContent = text === '' ? 'The game has ended. Reload the page to play again.' : text;
+  QuibRollNotice.stop(text === '' ? 'The game has ended. Reload the page to play again.' : text, text === '');
   QuibRollLeague.ended();
 }
 
@@ -413,7 +423,10 @@ window.QuibRollPage = {
     quibroll.pickerShown = cover.shown;
     paint();
     quibroll.frames++;
-    if (quibroll.firstFrameAt === null) quibroll.firstFrameAt = performance.now();
+    if (quibroll.firstFrameAt === null) {
+      quibroll.firstFrameAt = performance.now();
+      QuibRollNotice.running();
+    }
   },
   tone(hertz, delay, length, startNs, lengthNs) {
     quibroll.tones.push([hertz, startNs, lengthNs]);
@@ -440,7 +453,21 @@ var Module = {
   preRun: [mountFiles],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
-  onAbort: (what) => showEnd('quibroll: the game stopped: ' + what),
+  // Emscripten's words for a program that did not come are put plainly.
+  onAbort: (what) => showEnd(/fetching of the wasm failed/.test(what) ? QuibRollNotice.notLoaded('quibroll.wasm')
+                                                                       : 'quibroll: the game stopped: ' + what),
 };
 QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
 layOut();
+
+// The game's program, which a browser loads only from a server: opened from
+// a file, the page says how to serve its folder.
+if (location.protocol === 'file:') {
+  QuibRollNotice.stop('QuibRoll cannot start from a file: the browser lets only a page from a server load the ' +
+                      "game's program. Serve this folder: in the source tree run bash tools/web.sh and open " +
+                      'http://127.0.0.1:8000/ (or, in this folder, python3 -m http.server).');
+} else if (!QuibRollNotice.stopped()) {
+  const program = document.createElement('script');
+  program.src = 'quibroll.js';
+  document.body.append(program);
+}

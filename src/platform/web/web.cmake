@@ -75,7 +75,7 @@ if(QUIBROLL_WEB_PAGE)
   add_custom_target(quibroll_site ALL DEPENDS ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js)
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css league.js folder.js watch.js page.js)
+  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js page.js)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file}

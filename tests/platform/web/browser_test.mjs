@@ -18,6 +18,11 @@
 //                 steers the pusher and leaves the control as it was
 //   static_host   served by a plain web server, the page offers no league
 //                 course and no request fails, at any size
+//   no_storage    with the site's storage blocked, without IndexedDB, or with
+//                 an IndexedDB that refuses to open, the game plays in memory
+//                 and the page says that nothing will be kept
+//   load_failures opened from a file, or with a file missing on the server,
+//                 the page says why it cannot start
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
@@ -544,6 +549,77 @@ async function gamepad(browser, address) {
   const nativeScores = fs.readFileSync(path.join(native, 'QUIBROLL.DAT'), 'latin1');
   check(scores === nativeScores && nativeScores.startsWith('ABC,0:48:00, 6'),
         `a whole course by the pad leaves the native best scores (${JSON.stringify(scores?.split('\r\n')[0])})`);
+  await context.close();
+}
+
+// The ways a browser keeps no storage for the site, each as a script run
+// before the page's own.
+const kNoStorage = [
+  ['storage blocked (every getter throws)', () => {
+    for (const name of ['localStorage', 'sessionStorage', 'indexedDB']) {
+      Object.defineProperty(window, name, {
+        configurable: true, get() { throw new DOMException('The user denied storage', 'SecurityError'); },
+      });
+    }
+  }],
+  ['no IndexedDB', () => { delete window.indexedDB; }],
+  ["IndexedDB that refuses to open (Chromium's answer where the site's cookies are blocked)", () => {
+    IDBFactory.prototype.open = function () {
+      const request = {};
+      setTimeout(() => request.onerror({ preventDefault() {} }), 0);
+      return request;
+    };
+  }],
+];
+
+// Without storage the game plays in memory, as the native run does, with a
+// plain line that nothing will be kept; blocked, a recording to watch cannot
+// be handed over, and the page says so.
+async function noStorage(browser, address) {
+  runNative(nativeScript(kCourse, kEnd));
+  for (const [what, block] of kNoStorage) {
+    const context = await browser.newContext();
+    await context.addInitScript(block);
+    const page = await openPage(context, address, `?step&clock=${kClock}`);
+    const differing = await playSteps(page, kCourse, pressKey);
+    check(differing.length === 0, `${what}: the game plays as the native run${differing.length ? ': ' + differing.join('; ') : ''}`);
+    const notice = (await page.isVisible('#notice')) ? await page.textContent('#notice') : null;
+    check(notice?.startsWith('Scores and settings will not be kept'), `${what}: the page says so ("${notice}")`);
+    const files = await page.evaluate(() => ({ speed: window.quibroll.readFile('QUIBSPED.DAT'), kept: window.quibroll.filesKept }));
+    check(files.speed !== null && files.kept === 0, `${what}: the game's files are in memory (${JSON.stringify(files)})`);
+    if (what.startsWith('storage blocked')) {
+      await page.setInputFiles('#watch', { name: 'watched.txt', mimeType: 'text/plain', buffer: Buffer.from('clock 08:00:00\n') });
+      await page.waitForFunction(() => document.getElementById('notice').textContent.includes('hand a recording'));
+      check(!page.url().includes('watch=1'), `${what}: a recording to watch is refused in words, the page stays`);
+    }
+    await context.close();
+  }
+}
+
+// A page that cannot start says why over the screen: opened from a file (it
+// tells how to serve the folder), or with one of its files missing on the
+// server.
+async function loadFailures(browser, address) {
+  const context = await browser.newContext();
+  const local = await context.newPage();
+  local.on('pageerror', (error) => check(false, `no error on the page from a file: ${error.message}`));
+  await local.goto('file://' + path.resolve(site, 'index.html'));
+  await local.waitForSelector('#message:not([hidden])');
+  const said = await local.textContent('#message');
+  check(said.includes('bash tools/web.sh') && (await local.$('script[src="quibroll.js"]')) === null,
+        `from a file the page tells how to serve it and loads no program ("${said}")`);
+  await local.close();
+
+  for (const [file, words] of [['league.js', 'could not load league.js'], ['page.js', 'could not load page.js'],
+                               ['quibroll.js', 'could not load quibroll.js'], ['quibroll.wasm', 'quibroll.wasm']]) {
+    const page = await context.newPage();
+    await page.route('**/' + file, (route) => route.fulfill({ status: 404, body: 'not found' }));
+    await page.goto(address + 'index.html');
+    await page.waitForSelector('#message:not([hidden])');
+    const shown = await page.textContent('#message');
+    check(shown.includes(words), `without ${file} the page says so ("${shown}")`);
+    await page.close();
+  }
   await context.close();
 }
 
@@ -1157,7 +1233,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage, load_failures: loadFailures, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
