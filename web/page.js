@@ -31,6 +31,7 @@ const quibroll = {
   ended: null,
   padReads: 0,  // how often the gamepads have been read
   pickerShown: false,
+  layout: null,  // how the picture fills its frame: the way, and integer scaling's blocks
   fileChanges: 0,  // writes and deletions in the data folder
   filesKept: 0,  // how many of them are in IndexedDB
   stepTo(nanos) { this.limit = nanos; },
@@ -44,35 +45,59 @@ window.quibroll = quibroll;
 
 // ---- the frame and the canvas ----
 
+// Whole-number scaling that keeps the picture's shape, by the window's rule
+// (src/platform/sdl/integer_layout.cpp, whose answers the browser tests
+// compare): every picture pixel a block of `across` x `down` screen pixels,
+// the largest picture within 5 % of 4:3 that fits the room (of two as large,
+// the truer), or null where none fits.
+function integerBlocks(roomWidth, roomHeight, width, height) {
+  let best = null;
+  for (let across = 1; width * across <= roomWidth; across++) {
+    for (let down = 1; height * down <= roomHeight; down++) {
+      const error = (width * across * 3) / (height * down * 4) - 1;
+      // A hair of rounding is allowed at the edge (7 x 8 is 5 % wide).
+      if (Math.abs(error) > 0.05 + 1e-9) continue;
+      const area = width * across * height * down;
+      if (!best || area > best.area || (area === best.area && Math.abs(error) < Math.abs(best.error))) {
+        best = { across, down, error, area };
+      }
+    }
+  }
+  return best;
+}
+quibroll.integerBlocks = integerBlocks;
+
 function layOut() {
   const width = picture.width || 320;
   const height = picture.height || 200;
   const full = document.fullscreenElement === frame;
   const room = full ? [innerWidth, innerHeight] : [Math.min(innerWidth - 16, 1280), Math.max(240, innerHeight - 140)];
-  const frameWidth = Math.max(320, Math.floor(Math.min(room[0], room[1] * 4 / 3)));
-  const frameHeight = Math.floor(frameWidth * 3 / 4);
-  frame.style.width = frameWidth + 'px';
-  frame.style.height = frameHeight + 'px';
+  let frameWidth = Math.max(320, Math.floor(Math.min(room[0], room[1] * 4 / 3)));
+  let frameHeight = Math.floor(frameWidth * 3 / 4);
   const ratio = devicePixelRatio || 1;
-  const mode = scaling.value;
+  // Integer scaling where whole blocks of the right shape fit the room, and
+  // sharp where none does, as in the window.
+  const blocks = scaling.value === 'integer' ?
+    integerBlocks(Math.floor(room[0] * ratio), Math.floor(room[1] * ratio), width, height) : null;
+  const fill = scaling.value === 'integer' && !blocks ? 'sharp' : scaling.value;
   let scaleX = 1, scaleY = 1, cssWidth = frameWidth, cssHeight = frameHeight;
-  if (mode === 'sharp') {
+  if (fill === 'sharp') {
     // Whole-number scaling up on the canvas, the browser's smooth scaling
     // down to the frame: no pixel is blurred over more than one screen pixel.
     scaleX = Math.max(1, Math.ceil(frameWidth * ratio / width));
     scaleY = Math.max(1, Math.ceil(frameHeight * ratio / height));
-  } else if (mode === 'integer') {
-    // Every pixel a block of whole screen pixels, as wide as fits, the rows
-    // nearest the 4:3 shape, letter-boxed.
-    const rowsPerColumn = (width * 3 / 4) / height;
-    let blockX = Math.floor(frameWidth * ratio / width);
-    while (blockX > 1 && Math.round(blockX * rowsPerColumn) * height > frameHeight * ratio) blockX--;
-    if (blockX >= 1) {
-      cssWidth = blockX * width / ratio;
-      cssHeight = Math.max(1, Math.round(blockX * rowsPerColumn)) * height / ratio;
-    }
+  } else if (blocks) {
+    // Every pixel a block of whole screen pixels, centred in a frame that
+    // holds it (a picture up to 5 % wider than 4:3 is wider than the frame).
+    cssWidth = blocks.across * width / ratio;
+    cssHeight = blocks.down * height / ratio;
+    frameWidth = Math.max(frameWidth, Math.ceil(cssWidth));
+    frameHeight = Math.max(frameHeight, Math.ceil(cssHeight));
   }
-  canvas.classList.toggle('blocky', mode !== 'sharp');
+  frame.style.width = frameWidth + 'px';
+  frame.style.height = frameHeight + 'px';
+  canvas.classList.toggle('blocky', fill !== 'sharp');
+  quibroll.layout = { fill, across: blocks?.across ?? 0, down: blocks?.down ?? 0 };
   if (canvas.width !== width * scaleX || canvas.height !== height * scaleY) {
     canvas.width = width * scaleX;
     canvas.height = height * scaleY;

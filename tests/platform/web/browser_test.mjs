@@ -23,6 +23,9 @@
 //                 and the page says that nothing will be kept
 //   load_failures opened from a file, or with a file missing on the server,
 //                 the page says why it cannot start
+//   integer_scaling  the page's integer scaling is the window's rule (its
+//                 answers against the window's own), and falls back to sharp
+//                 where no whole blocks near 4:3 fit
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
@@ -84,6 +87,7 @@ const site = option('site');
 const quibrollBinary = option('quibroll');
 const toneList = option('tone-list');
 const leagueBinary = option('league');
+const integerList = option('integer-list');
 const sourceDir = path.resolve(site, '..', '..');
 const courseScript = path.join(sourceDir, 'bench/expiring_course.script');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-browser-'));
@@ -621,6 +625,76 @@ async function loadFailures(browser, address) {
     await page.close();
   }
   await context.close();
+}
+
+// Integer scaling in the page follows the window's rule: the page's answer
+// against the window's own (quibroll_integer_list) for rooms of every size
+// around each whole block and across the screens' sizes, for both pictures;
+// then the page at a desktop's and a phone's size, with the blocks it shows.
+async function integerScaling(browser, address) {
+  const rooms = [];
+  for (const [width, height] of [[320, 200], [640, 200]]) {
+    for (let across = 1; across <= 14; across++) {
+      for (let down = 1; down <= 14; down++) {
+        for (const [dx, dy] of [[0, 0], [-1, 0], [0, -1], [-1, -1]]) rooms.push([width * across + dx, height * down + dy, width, height]);
+      }
+    }
+    for (let roomWidth = 1; roomWidth <= 4000; roomWidth += 37) {
+      for (let roomHeight = 1; roomHeight <= 2600; roomHeight += 23) rooms.push([roomWidth, roomHeight, width, height]);
+    }
+  }
+  const native = execFileSync(integerList, { input: rooms.map((room) => room.join(' ')).join('\n') + '\n', encoding: 'utf8' })
+    .trim().split('\n');
+  const context = await browser.newContext();
+  const page = await openPage(context, address, '?step');
+  const paged = await page.evaluate((list) => list.map(([w, h, pw, ph]) => {
+    const blocks = window.quibroll.integerBlocks(w, h, pw, ph);
+    return blocks ? `${blocks.across} ${blocks.down}` : '-';
+  }), rooms);
+  await context.close();
+  const differing = rooms.map((room, i) => [room, native[i], paged[i]]).filter(([, a, b]) => a !== b);
+  check(native.length === rooms.length && differing.length === 0,
+        `the page's integer blocks are the window's for ${rooms.length} rooms` +
+        (differing.length ? `: ${differing.length} differ, first ${JSON.stringify(differing[0])}` : ''));
+  const fits = native.filter((answer) => answer !== '-').length;
+  check(fits > 1000 && rooms.length - fits > 1000, `blocks fit in ${fits} rooms and none in ${rooms.length - fits}`);
+
+  // [viewport, device pixels a CSS pixel, the blocks of a 320 x 200 picture
+  // and of a 640 x 200 one, or null where it is sharp]. The title and the
+  // instructions show one of each.
+  runNative(nativeScript(kCourse.slice(0, 3), 11));
+  const cases = [
+    ['a desktop of 1366 x 768 (blocks of 3 x 3 would be 20 % wide)', [1366, 768], 1, null],
+    ['a phone held sideways, 844 x 390 at 3', [844, 390], 3, null],
+    ['a tall window of 1600 x 1400', [1600, 1400], 1, { 320: [4, 5], 640: [2, 5] }],
+    ['800 x 700 at 2', [800, 700], 2, { 320: [4, 5], 640: [2, 5] }],
+  ];
+  for (const [what, [width, height], scale, blocksFor] of cases) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
+    const page = await openPage(context, address, `?step&scaling=integer&clock=${kClock}`);
+    const widths = new Set();
+    for (const [at, name] of [[1, 'title-banner'], [10.5, 'instructions']]) {
+      await stepTo(page, at);
+      const shot = readPng(path.join(work, name + '.png'));
+      widths.add(shot.width);
+      const shown = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        return { ...window.quibroll.layout, width: box.width * devicePixelRatio, height: box.height * devicePixelRatio,
+                 inside: box.left >= 0 && box.right <= innerWidth, blocky: canvas.classList.contains('blocky') };
+      });
+      const blocks = blocksFor?.[shot.width];
+      const expected = blocks ? { fill: 'integer', across: blocks[0], down: blocks[1], width: shot.width * blocks[0],
+                                  height: shot.height * blocks[1], blocky: true } : { fill: 'sharp', blocky: false };
+      const same = Object.entries(expected).every(([key, value]) => shown[key] === value);
+      check(same && shown.inside, `${what}, the ${name} (${shot.width} x ${shot.height}): ` +
+            `${blocks ? `blocks of ${blocks.join(' x ')}` : 'sharp'} (${JSON.stringify(shown)})`);
+      const result = await compareCanvas(page, shot);
+      check(result.differing === 0, `${what}, the ${name}: the native picture (${result.differing} pixels differ)`);
+    }
+    check(widths.size === 2, `the title and the instructions are pictures of both widths (${[...widths]})`);
+    await context.close();
+  }
 }
 
 async function soundPolicy(address) {
@@ -1233,7 +1307,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage, load_failures: loadFailures, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage, load_failures: loadFailures, integer_scaling: integerScaling, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
