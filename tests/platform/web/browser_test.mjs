@@ -26,6 +26,9 @@
 //   integer_scaling  the page's integer scaling is the window's rule (its
 //                 answers against the window's own), and falls back to sharp
 //                 where no whole blocks near 4:3 fit
+//   compressed    each file of the site has its gzip -9n copy beside it, the
+//                 server sends it to a client that takes gzip (and the file
+//                 as it is to one that does not), and the page plays so served
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
@@ -58,6 +61,7 @@
 // moment the test names, so that keys and pictures fall on exact moments.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import { createRequire } from 'node:module';
 import net from 'node:net';
 import os from 'node:os';
@@ -205,9 +209,11 @@ async function freePort() {
   });
 }
 
+// The page served as tools/web.sh serves it: a static folder, each file's
+// precompressed copy sent to a client that takes gzip.
 async function serve() {
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
+  const server = spawn('python3', [path.join(sourceDir, 'tools/web-server.py'), '--port', String(port), '--directory', site],
                        { stdio: 'ignore' });
   const address = `http://127.0.0.1:${port}/`;
   for (let i = 0; i < 100; i++) {
@@ -695,6 +701,61 @@ async function integerScaling(browser, address) {
     check(widths.size === 2, `the title and the instructions are pictures of both widths (${[...widths]})`);
     await context.close();
   }
+}
+
+// One request as a client sends it, its body as it came (not unpacked).
+function rawGet(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (response) => {
+      const parts = [];
+      response.on('data', (part) => parts.push(part));
+      response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+}
+
+// The build leaves beside each file of the site its gzip -9n copy, up to
+// date; the server sends that copy to a client that takes gzip and the file
+// as it is to one that does not; a browser plays the page so served.
+async function compressed(browser, address) {
+  const files = fs.readdirSync(site).filter((name) => !name.endsWith('.gz')).sort();
+  const types = { html: 'text/html', css: 'text/css', js: 'text/javascript', wasm: 'application/wasm' };
+  let raw = 0, sent = 0;
+  for (const name of files) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const copy = path.join(site, name + '.gz');
+    const packed = fs.existsSync(copy) ? fs.readFileSync(copy) : null;
+    // gzip -n: no name (flag 8) and no time in the header.
+    check(packed !== null && zlib.gunzipSync(packed).equals(bytes) && (packed[3] & 8) === 0 && packed.readUInt32LE(4) === 0,
+          `${name} has its gzip -9n copy, up to date`);
+    const type = types[name.split('.').pop()];
+    for (const [accept, gzipped] of [['gzip, deflate, br', true], ['identity', false], ['gzip;q=0', false], [undefined, false]]) {
+      const { headers, body } = await rawGet(address + name, accept === undefined ? {} : { 'Accept-Encoding': accept });
+      const expected = gzipped ? packed : bytes;
+      check(headers['content-type']?.startsWith(type) && (headers['content-encoding'] === 'gzip') === gzipped &&
+            headers.vary === 'Accept-Encoding' && expected !== null && body.equals(expected),
+            `${name} for Accept-Encoding ${accept ?? 'none'}: ${gzipped ? 'the gzip copy' : 'as it is'} ` +
+            `(${headers['content-type']}, ${headers['content-encoding'] ?? 'no encoding'}, ${body.length} bytes)`);
+    }
+    raw += bytes.length;
+    sent += packed?.length ?? bytes.length;
+  }
+  const index = await rawGet(address, { 'Accept-Encoding': 'gzip' });
+  check(index.headers['content-encoding'] === 'gzip' &&
+        zlib.gunzipSync(index.body).equals(fs.readFileSync(path.join(site, 'index.html'))), 'the folder\'s address sends index.html packed');
+  console.log(`the page: ${files.length} files, ${raw} bytes, ${sent} bytes sent gzipped`);
+
+  // In the browser the page plays from packed files.
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  const wasm = await page.evaluate(() => {
+    const entry = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/quibroll.wasm'));
+    return entry && { encoded: entry.encodedBodySize, decoded: entry.decodedBodySize };
+  });
+  const size = fs.statSync(path.join(site, 'quibroll.wasm')).size;
+  check(wasm?.decoded === size && wasm.encoded === fs.statSync(path.join(site, 'quibroll.wasm.gz')).size,
+        `the browser took quibroll.wasm packed (${JSON.stringify(wasm)}; ${size} bytes unpacked)`);
+  await context.close();
 }
 
 async function soundPolicy(address) {
@@ -1307,7 +1368,7 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage, load_failures: loadFailures, integer_scaling: integerScaling, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage, load_failures: loadFailures, integer_scaling: integerScaling, compressed, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }
