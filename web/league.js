@@ -238,7 +238,8 @@ const QuibRollLeague = (() => {
   // ---- what the page asks ----
 
   // A ticket starts one course: reloading the page does not play its clock again.
-  const course = address.has('league-course') && base !== null ? JSON.parse(QuibRollStorage.session.get(kTicket) ?? 'null') : null;
+  const course = address.has('league-course') && base !== null ?
+    JSON.parse(QuibRollStorage.session.get(kTicket) ?? 'null') : null;
   QuibRollStorage.session.remove(kTicket);
   const watching = address.get('watch');
   const watchUrl = watching !== null && watching !== '1' ? watching : null;

@@ -9,7 +9,8 @@ const QuibRollNotice = (() => {
   let stopped = false;
   let running = false;
 
-  const notLoaded = (name) => `The page could not load ${name}: reload it, or check that ${name} is beside index.html on the server.`;
+  const notLoaded = (name) =>
+    `The page could not load ${name}: reload it, or check that ${name} is beside index.html on the server.`;
 
   function stop(text, ended = false) {
     if (stopped) return;

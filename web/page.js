@@ -341,8 +341,8 @@ document.getElementById('watch').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   if (!file) return;
   if (!QuibRollStorage.session.set('quibroll-watch', await file.text())) {
-    QuibRollNotice.say('This browser keeps no storage for this site, and the page needs it to hand a recording to the game: ' +
-                       'watch it with quibroll --replay instead.');
+    QuibRollNotice.say('This browser keeps no storage for this site, and the page needs it to hand a recording ' +
+                       'to the game: watch it with quibroll --replay instead.');
     return;
   }
   const next = new URLSearchParams(address);

@@ -213,8 +213,8 @@ async function freePort() {
 // precompressed copy sent to a client that takes gzip.
 async function serve() {
   const port = await freePort();
-  const server = spawn('python3', [path.join(sourceDir, 'tools/web-server.py'), '--port', String(port), '--directory', site],
-                       { stdio: 'ignore' });
+  const server = spawn('python3', [path.join(sourceDir, 'tools/web-server.py'), '--port', String(port),
+                                   '--directory', site], { stdio: 'ignore' });
   const address = `http://127.0.0.1:${port}/`;
   for (let i = 0; i < 100; i++) {
     try {
@@ -592,13 +592,17 @@ async function noStorage(browser, address) {
     await context.addInitScript(block);
     const page = await openPage(context, address, `?step&clock=${kClock}`);
     const differing = await playSteps(page, kCourse, pressKey);
-    check(differing.length === 0, `${what}: the game plays as the native run${differing.length ? ': ' + differing.join('; ') : ''}`);
+    check(differing.length === 0,
+          `${what}: the game plays as the native run${differing.length ? ': ' + differing.join('; ') : ''}`);
     const notice = (await page.isVisible('#notice')) ? await page.textContent('#notice') : null;
     check(notice?.startsWith('Scores and settings will not be kept'), `${what}: the page says so ("${notice}")`);
-    const files = await page.evaluate(() => ({ speed: window.quibroll.readFile('QUIBSPED.DAT'), kept: window.quibroll.filesKept }));
+    const files = await page.evaluate(() => ({
+      speed: window.quibroll.readFile('QUIBSPED.DAT'), kept: window.quibroll.filesKept,
+    }));
     check(files.speed !== null && files.kept === 0, `${what}: the game's files are in memory (${JSON.stringify(files)})`);
     if (what.startsWith('storage blocked')) {
-      await page.setInputFiles('#watch', { name: 'watched.txt', mimeType: 'text/plain', buffer: Buffer.from('clock 08:00:00\n') });
+      const recording = Buffer.from('clock 08:00:00\n');
+      await page.setInputFiles('#watch', { name: 'watched.txt', mimeType: 'text/plain', buffer: recording });
       await page.waitForFunction(() => document.getElementById('notice').textContent.includes('hand a recording'));
       check(!page.url().includes('watch=1'), `${what}: a recording to watch is refused in words, the page stays`);
     }
@@ -642,15 +646,17 @@ async function integerScaling(browser, address) {
   for (const [width, height] of [[320, 200], [640, 200]]) {
     for (let across = 1; across <= 14; across++) {
       for (let down = 1; down <= 14; down++) {
-        for (const [dx, dy] of [[0, 0], [-1, 0], [0, -1], [-1, -1]]) rooms.push([width * across + dx, height * down + dy, width, height]);
+        for (const [dx, dy] of [[0, 0], [-1, 0], [0, -1], [-1, -1]]) {
+          rooms.push([width * across + dx, height * down + dy, width, height]);
+        }
       }
     }
     for (let roomWidth = 1; roomWidth <= 4000; roomWidth += 37) {
       for (let roomHeight = 1; roomHeight <= 2600; roomHeight += 23) rooms.push([roomWidth, roomHeight, width, height]);
     }
   }
-  const native = execFileSync(integerList, { input: rooms.map((room) => room.join(' ')).join('\n') + '\n', encoding: 'utf8' })
-    .trim().split('\n');
+  const input = rooms.map((room) => room.join(' ')).join('\n') + '\n';
+  const native = execFileSync(integerList, { input, encoding: 'utf8' }).trim().split('\n');
   const context = await browser.newContext();
   const page = await openPage(context, address, '?step');
   const paged = await page.evaluate((list) => list.map(([w, h, pw, ph]) => {
@@ -726,10 +732,11 @@ async function compressed(browser, address) {
     const copy = path.join(site, name + '.gz');
     const packed = fs.existsSync(copy) ? fs.readFileSync(copy) : null;
     // gzip -n: no name (flag 8) and no time in the header.
-    check(packed !== null && zlib.gunzipSync(packed).equals(bytes) && (packed[3] & 8) === 0 && packed.readUInt32LE(4) === 0,
-          `${name} has its gzip -9n copy, up to date`);
+    check(packed !== null && zlib.gunzipSync(packed).equals(bytes) && (packed[3] & 8) === 0 &&
+          packed.readUInt32LE(4) === 0, `${name} has its gzip -9n copy, up to date`);
     const type = types[name.split('.').pop()];
-    for (const [accept, gzipped] of [['gzip, deflate, br', true], ['identity', false], ['gzip;q=0', false], [undefined, false]]) {
+    const asked = [['gzip, deflate, br', true], ['identity', false], ['gzip;q=0', false], [undefined, false]];
+    for (const [accept, gzipped] of asked) {
       const { headers, body } = await rawGet(address + name, accept === undefined ? {} : { 'Accept-Encoding': accept });
       const expected = gzipped ? packed : bytes;
       check(headers['content-type']?.startsWith(type) && (headers['content-encoding'] === 'gzip') === gzipped &&
@@ -742,7 +749,8 @@ async function compressed(browser, address) {
   }
   const index = await rawGet(address, { 'Accept-Encoding': 'gzip' });
   check(index.headers['content-encoding'] === 'gzip' &&
-        zlib.gunzipSync(index.body).equals(fs.readFileSync(path.join(site, 'index.html'))), 'the folder\'s address sends index.html packed');
+        zlib.gunzipSync(index.body).equals(fs.readFileSync(path.join(site, 'index.html'))),
+        "the folder's address sends index.html packed");
   console.log(`the page: ${files.length} files, ${raw} bytes, ${sent} bytes sent gzipped`);
 
   // In the browser the page plays from packed files.
@@ -976,10 +984,12 @@ async function controls(browser, address) {
     await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
   });
   check(clicked === kControls.length, `every control was clicked (${clicked})`);
-  check(differing.length === 0, `the arrows steer as the native run's do${differing.length ? ': ' + differing.join('; ') : ''}`);
+  check(differing.length === 0,
+        `the arrows steer as the native run's do${differing.length ? ': ' + differing.join('; ') : ''}`);
   const recorded = await recordedKeys(page);
   const expected = steps.filter((step) => step[1] === 'key').map(([at, , name]) => `${name}@${at}`);
-  check(JSON.stringify(recorded) === JSON.stringify(expected), `the game took every key at its moment: ${recorded.join(' ')}`);
+  check(JSON.stringify(recorded) === JSON.stringify(expected),
+        `the game took every key at its moment: ${recorded.join(' ')}`);
   await context.close();
 }
 
@@ -1254,7 +1264,9 @@ async function staticHost(browser, address) {
   const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
   const failed = [];
   context.on('requestfailed', (request) => failed.push(`${request.url()}: ${request.failure()?.errorText}`));
-  context.on('response', (response) => { if (response.status() >= 400) failed.push(`${response.url()}: ${response.status()}`); });
+  context.on('response', (response) => {
+    if (response.status() >= 400) failed.push(`${response.url()}: ${response.status()}`);
+  });
   const page = await openPage(context, address, `?step&clock=${kClock}`);
   const sizes = [[800, 600], [390, 844], [844, 390], [1366, 768]];
   for (const [at, key] of [[1], [10.5], [11, 'g'], [13.2, '1'], [14, ' '], [16]]) {
@@ -1291,7 +1303,8 @@ async function leagueCourse(browser, address) {
       if (key) await offered.keyboard.press(key);
     }
     buttons.push(await offered.locator('#league').count());
-    check(buttons.every((count) => count === 1), `the League course button is there once, at the title and in a hole (${buttons})`);
+    check(buttons.every((count) => count === 1),
+          `the League course button is there once, at the title and in a hole (${buttons})`);
     await offered.close();
 
     const page = await openPage(context, origin + '/play/', '?step');
@@ -1368,7 +1381,11 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage, load_failures: loadFailures, integer_scaling: integerScaling, compressed, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = {
+      screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage,
+      load_failures: loadFailures, integer_scaling: integerScaling, compressed, files, recording_files: recordingFiles,
+      stand_still: standStill, two_tabs: twoTabs, watch,
+    }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }

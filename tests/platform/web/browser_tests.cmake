@@ -16,7 +16,8 @@ set_tests_properties(browser_page_build PROPERTIES
 add_test(NAME browser_wasm_size COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/web/wasm_size.sh ${CMAKE_SOURCE_DIR}/build/web)
 set_tests_properties(browser_wasm_size PROPERTIES SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page)
 
-set(QUIBROLL_BROWSER_SCENARIOS screens lost_key touch gamepad controls static_host no_storage load_failures compressed sound_policy files recording_files stand_still two_tabs watch)
+set(QUIBROLL_BROWSER_SCENARIOS screens lost_key touch gamepad controls static_host no_storage load_failures
+  compressed sound_policy files recording_files stand_still two_tabs watch)
 foreach(scenario IN LISTS QUIBROLL_BROWSER_SCENARIOS)
   add_test(NAME browser_${scenario}
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs ${scenario}
