@@ -25,7 +25,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // ---- sizes ----
 let raw = 0, gzipped = 0;
-for (const name of fs.readdirSync(site)) {
+// Each file once: the build's .gz copies beside them are left out.
+for (const name of fs.readdirSync(site).filter((file) => !file.endsWith('.gz'))) {
   const bytes = fs.readFileSync(path.join(site, name));
   const packed = zlib.gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;

@@ -1,8 +1,9 @@
-// The page and a league: where the league serves this page (or names one of
-// the same origin with ?league=URL) the "League course" button takes a
-// ticket, the game starts at the ticket's clock on a fresh folder in memory
-// (the standard files: not the player's own), and the course, once its table
-// is written, is sent with its initials; the verdict is shown as it comes.
+// The page and a league: where the league serves this page (under /play/)
+// or names one of the same origin with ?league=URL, the "League course"
+// button takes a ticket, the game starts at the ticket's clock on a fresh
+// folder in memory (the standard files: not the player's own), and the
+// course, once its table is written, is sent with its initials; the verdict
+// is shown as it comes.
 // ?watch=URL watches a recording fetched from the league.
 'use strict';
 
@@ -10,10 +11,12 @@ const QuibRollLeague = (() => {
   const address = new URLSearchParams(location.search);
   const kTicket = 'quibroll-league-ticket';
 
-  // The league's own address: the page's origin, or ?league=URL on it.
+  // The league's own address: the page's origin where the league serves the
+  // page (always under /play/), or ?league=URL on it. A page anywhere else
+  // is on a plain static host and asks no league: every question would fail.
   function leagueBase() {
     const named = address.get('league');
-    if (named === null) return location.origin;
+    if (named === null) return location.pathname.startsWith('/play/') ? location.origin : null;
     try {
       const url = new URL(named, location.href);
       return url.origin === location.origin ? url.href.replace(/\/+$/, '') : null;
@@ -90,14 +93,15 @@ const QuibRollLeague = (() => {
 
   // ---- talking to the league ----
 
+  let claim = null;  // where the browser keeps nothing, the key is this page's alone
   function claimKey() {
-    let key = null;
-    try { key = localStorage.getItem('quibroll-league-claim-key'); } catch { /* private mode */ }
-    if (key && key.length >= 16) return key;
+    if (claim) return claim;
+    claim = QuibRollStorage.local.get('quibroll-league-claim-key');
+    if (claim && claim.length >= 16) return claim;
     const bytes = crypto.getRandomValues(new Uint8Array(24));
-    key = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
-    try { localStorage.setItem('quibroll-league-claim-key', key); } catch { /* kept for this page only */ }
-    return key;
+    claim = Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
+    QuibRollStorage.local.set('quibroll-league-claim-key', claim);
+    return claim;
   }
 
   async function call(method, path, body) {
@@ -143,7 +147,9 @@ const QuibRollLeague = (() => {
     const { ticket, clock, proofBits } = answer.json;
     if (proofBits > 0) say(`Working out the ticket's proof (${proofBits} bits)...`);
     const proof = await proofFor(ticket, proofBits);
-    sessionStorage.setItem(kTicket, JSON.stringify({ ticket, clock, proof }));
+    if (!QuibRollStorage.session.set(kTicket, JSON.stringify({ ticket, clock, proof }))) {
+      return fail('A league course needs the browser\'s storage for this site, which it keeps blocked.');
+    }
     const next = new URLSearchParams(address);
     next.delete('watch');
     next.delete('clock');
@@ -232,8 +238,9 @@ const QuibRollLeague = (() => {
   // ---- what the page asks ----
 
   // A ticket starts one course: reloading the page does not play its clock again.
-  const course = address.has('league-course') && base !== null ? JSON.parse(sessionStorage.getItem(kTicket) ?? 'null') : null;
-  sessionStorage.removeItem(kTicket);
+  const course = address.has('league-course') && base !== null ?
+    JSON.parse(QuibRollStorage.session.get(kTicket) ?? 'null') : null;
+  QuibRollStorage.session.remove(kTicket);
   const watching = address.get('watch');
   const watchUrl = watching !== null && watching !== '1' ? watching : null;
 
@@ -277,7 +284,8 @@ const QuibRollLeague = (() => {
     ended() {
       if (course && !state.sending) fail('The league course ended before its last hole; nothing was sent.');
     },
-    // Shows the button where a league answers at this origin.
+    // Shows the button where a league answers at this origin. Asked once, as
+    // the page loads.
     async offer(bar, line) {
       statusLine = line;
       if (course) say(`A league course from ${course.clock}: play it to the end and give your initials.`);

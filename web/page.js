@@ -14,8 +14,8 @@ const cover = { canvas: document.createElement('canvas'), top: 0, shown: false }
 // the recording's files: the player's kept files are neither read nor written.
 const dataFolder = QuibRollWatch.watching ? '/watching' : '/data';
 const settings = {
-  get(name, fallback) { try { return localStorage.getItem('quibroll-' + name) ?? fallback; } catch { return fallback; } },
-  set(name, value) { try { localStorage.setItem('quibroll-' + name, String(value)); } catch { /* private mode */ } },
+  get: (name, fallback) => QuibRollStorage.local.get('quibroll-' + name) ?? fallback,
+  set: (name, value) => QuibRollStorage.local.set('quibroll-' + name, value),
 };
 
 // What the tests look at: the tones asked for, the moment the game is held at
@@ -31,6 +31,7 @@ const quibroll = {
   ended: null,
   padReads: 0,  // how often the gamepads have been read
   pickerShown: false,
+  layout: null,  // how the picture fills its frame: the way, and integer scaling's blocks
   fileChanges: 0,  // writes and deletions in the data folder
   filesKept: 0,  // how many of them are in IndexedDB
   stepTo(nanos) { this.limit = nanos; },
@@ -44,35 +45,59 @@ window.quibroll = quibroll;
 
 // ---- the frame and the canvas ----
 
+// Whole-number scaling that keeps the picture's shape, by the window's rule
+// (src/platform/sdl/integer_layout.cpp, whose answers the browser tests
+// compare): every picture pixel a block of `across` x `down` screen pixels,
+// the largest picture within 5 % of 4:3 that fits the room (of two as large,
+// the truer), or null where none fits.
+function integerBlocks(roomWidth, roomHeight, width, height) {
+  let best = null;
+  for (let across = 1; width * across <= roomWidth; across++) {
+    for (let down = 1; height * down <= roomHeight; down++) {
+      const error = (width * across * 3) / (height * down * 4) - 1;
+      // A hair of rounding is allowed at the edge (7 x 8 is 5 % wide).
+      if (Math.abs(error) > 0.05 + 1e-9) continue;
+      const area = width * across * height * down;
+      if (!best || area > best.area || (area === best.area && Math.abs(error) < Math.abs(best.error))) {
+        best = { across, down, error, area };
+      }
+    }
+  }
+  return best;
+}
+quibroll.integerBlocks = integerBlocks;
+
 function layOut() {
   const width = picture.width || 320;
   const height = picture.height || 200;
   const full = document.fullscreenElement === frame;
   const room = full ? [innerWidth, innerHeight] : [Math.min(innerWidth - 16, 1280), Math.max(240, innerHeight - 140)];
-  const frameWidth = Math.max(320, Math.floor(Math.min(room[0], room[1] * 4 / 3)));
-  const frameHeight = Math.floor(frameWidth * 3 / 4);
-  frame.style.width = frameWidth + 'px';
-  frame.style.height = frameHeight + 'px';
+  let frameWidth = Math.max(320, Math.floor(Math.min(room[0], room[1] * 4 / 3)));
+  let frameHeight = Math.floor(frameWidth * 3 / 4);
   const ratio = devicePixelRatio || 1;
-  const mode = scaling.value;
+  // Integer scaling where whole blocks of the right shape fit the room, and
+  // sharp where none does, as in the window.
+  const blocks = scaling.value === 'integer' ?
+    integerBlocks(Math.floor(room[0] * ratio), Math.floor(room[1] * ratio), width, height) : null;
+  const fill = scaling.value === 'integer' && !blocks ? 'sharp' : scaling.value;
   let scaleX = 1, scaleY = 1, cssWidth = frameWidth, cssHeight = frameHeight;
-  if (mode === 'sharp') {
+  if (fill === 'sharp') {
     // Whole-number scaling up on the canvas, the browser's smooth scaling
     // down to the frame: no pixel is blurred over more than one screen pixel.
     scaleX = Math.max(1, Math.ceil(frameWidth * ratio / width));
     scaleY = Math.max(1, Math.ceil(frameHeight * ratio / height));
-  } else if (mode === 'integer') {
-    // Every pixel a block of whole screen pixels, as wide as fits, the rows
-    // nearest the 4:3 shape, letter-boxed.
-    const rowsPerColumn = (width * 3 / 4) / height;
-    let blockX = Math.floor(frameWidth * ratio / width);
-    while (blockX > 1 && Math.round(blockX * rowsPerColumn) * height > frameHeight * ratio) blockX--;
-    if (blockX >= 1) {
-      cssWidth = blockX * width / ratio;
-      cssHeight = Math.max(1, Math.round(blockX * rowsPerColumn)) * height / ratio;
-    }
+  } else if (blocks) {
+    // Every pixel a block of whole screen pixels, centred in a frame that
+    // holds it (a picture up to 5 % wider than 4:3 is wider than the frame).
+    cssWidth = blocks.across * width / ratio;
+    cssHeight = blocks.down * height / ratio;
+    frameWidth = Math.max(frameWidth, Math.ceil(cssWidth));
+    frameHeight = Math.max(frameHeight, Math.ceil(cssHeight));
   }
-  canvas.classList.toggle('blocky', mode !== 'sharp');
+  frame.style.width = frameWidth + 'px';
+  frame.style.height = frameHeight + 'px';
+  canvas.classList.toggle('blocky', fill !== 'sharp');
+  quibroll.layout = { fill, across: blocks?.across ?? 0, down: blocks?.down ?? 0 };
   if (canvas.width !== width * scaleX || canvas.height !== height * scaleY) {
     canvas.width = width * scaleX;
     canvas.height = height * scaleY;
@@ -95,7 +120,7 @@ function paint() {
 
 const scaling = document.getElementById('scaling');
 scaling.value = address.get('scaling') ?? settings.get('scaling', 'sharp');
-scaling.addEventListener('change', () => { settings.set('scaling', scaling.value); layOut(); scaling.blur(); });
+scaling.addEventListener('change', () => { settings.set('scaling', scaling.value); layOut(); });
 addEventListener('resize', layOut);
 document.addEventListener('fullscreenchange', layOut);
 
@@ -159,7 +184,6 @@ for (const control of [mute, volume]) {
     settings.set('volume', volume.value);
     if (audio) audio.level.gain.setTargetAtTime(loudness(), audio.context.currentTime, 0.01);
   });
-  control.addEventListener('change', () => control.blur());
 }
 
 const kRamp = 0.001;
@@ -209,9 +233,11 @@ function press(place, meaning, modifiers, repeat) {
 }
 
 addEventListener('keydown', (event) => {
-  const target = event.target;
-  if (target instanceof HTMLInputElement && target.type !== 'checkbox') return;
-  if (target instanceof HTMLSelectElement) return;
+  // The page's controls keep none of the game's keys: a slider, a menu, a box
+  // or a button with the focus (clicked, say) lets go of it at the next key,
+  // and the key is the game's, not the control's (an arrow would move the
+  // volume or change the scaling; Space would press the button again).
+  if (event.target instanceof Element && event.target.matches('button, input, select, a')) event.target.blur();
   startSound();
   let meaning = event.key === 'Unidentified' || event.key === 'Dead' ? '' : event.key;
   if (meaning.length === 1) meaning = meaning.toLowerCase();
@@ -223,12 +249,6 @@ addEventListener('keydown', (event) => {
   if (press(event.code, meaning, modifiers, event.repeat)) event.preventDefault();
 });
 addEventListener('pointerdown', startSound);
-// The keyboard stays with the game: a clicked button or box lets go of the
-// focus, so that Space or Enter does not press it again.
-addEventListener('click', (event) => {
-  const control = event.target.closest?.('button, input[type=checkbox]');
-  if (control) control.blur();
-});
 addEventListener('touchstart', startSound, { passive: true });
 
 // ---- the gamepads ----
@@ -320,7 +340,11 @@ if (address.has('watch')) {
 document.getElementById('watch').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   if (!file) return;
-  sessionStorage.setItem('quibroll-watch', await file.text());
+  if (!QuibRollStorage.session.set('quibroll-watch', await file.text())) {
+    QuibRollNotice.say('This browser keeps no storage for this site, and the page needs it to hand a recording ' +
+                       'to the game: watch it with quibroll --replay instead.');
+    return;
+  }
   const next = new URLSearchParams(address);
   next.set('watch', '1');
   next.delete('clock');  // the script names its own
@@ -349,14 +373,30 @@ function saveFiles() {
   });
 }
 
+// Where the browser keeps nothing for the site, the folder stays in memory
+// and the page says so.
 function mountFiles() {
   FS.mkdir(dataFolder);
   // A league course starts from the standard files, and a recording watched
   // from its own: the folder stays in memory and the player's files are untouched.
-  const kept = dataFolder === '/data' && !QuibRollLeague.freshFolder();
-  if (kept) {
-    QuibRollFolder.share();  // other tabs keep the same folder (folder.js)
-    FS.mount(IDBFS, {}, '/data');
+  let kept = false;
+  if (dataFolder === '/data' && !QuibRollLeague.freshFolder()) {
+    addRunDependency('quibroll-files');
+    QuibRollStorage.opens('/data', (opens) => {
+      if (!opens) {
+        QuibRollNotice.say('Scores and settings will not be kept: this browser keeps no storage for this site ' +
+                           '(its settings may block it). The game plays all the same.');
+        removeRunDependency('quibroll-files');
+        return;
+      }
+      kept = true;
+      QuibRollFolder.share();  // other tabs keep the same folder (folder.js)
+      FS.mount(IDBFS, {}, '/data');
+      FS.syncfs(true, (error) => {
+        if (error) console.warn('quibroll: the kept files could not be read', error);
+        removeRunDependency('quibroll-files');
+      });
+    });
   }
   // Every file is written beside itself and renamed over the old one, and
   // two are deleted rather than written: those two calls say the files changed.
@@ -369,19 +409,12 @@ function mountFiles() {
       return result;
     };
   }
-  if (kept) {
-    addRunDependency('quibroll-files');
-    FS.syncfs(true, (error) => {
-      if (error) console.warn('quibroll: the kept files could not be read', error);
-      removeRunDependency('quibroll-files');
-    });
-  }
   const watch = (text) => {
     FS.writeFile('/tmp/watch.txt', text);
     Module.arguments.push('--replay', '/tmp/watch.txt');
   };
   if (!QuibRollLeague.fetchWatched(watch)) {
-    const watched = address.has('watch') ? sessionStorage.getItem('quibroll-watch') : null;
+    const watched = address.has('watch') ? QuibRollStorage.session.get('quibroll-watch') : null;
     if (watched !== null) watch(watched);
   }
 }
@@ -389,12 +422,9 @@ addEventListener('pagehide', () => { if (typeof FS !== 'undefined' && FS.syncfs)
 
 // ---- the page's side of the game's calls ----
 
-const message = document.getElementById('message');
 function showEnd(text) {
   quibroll.ended = text;
-  message.hidden = false;
-  message.classList.toggle('ended', text === '');
-  message.textContent = text === '' ? 'The game has ended. Reload the page to play again.' : text;
+  QuibRollNotice.stop(text === '' ? 'The game has ended. Reload the page to play again.' : text, text === '');
   QuibRollLeague.ended();
 }
 
@@ -404,8 +434,7 @@ window.QuibRollPage = {
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
-      QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
-layOut();
+      layOut();
     }
     picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
     cover.shown = pickerRows !== null;
@@ -419,7 +448,10 @@ layOut();
     quibroll.pickerShown = cover.shown;
     paint();
     quibroll.frames++;
-    if (quibroll.firstFrameAt === null) quibroll.firstFrameAt = performance.now();
+    if (quibroll.firstFrameAt === null) {
+      quibroll.firstFrameAt = performance.now();
+      QuibRollNotice.running();
+    }
   },
   tone(hertz, delay, length, startNs, lengthNs) {
     quibroll.tones.push([hertz, startNs, lengthNs]);
@@ -446,7 +478,21 @@ var Module = {
   preRun: [mountFiles],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
-  onAbort: (what) => showEnd('quibroll: the game stopped: ' + what),
+  // Emscripten's words for a program that did not come are put plainly.
+  onAbort: (what) => showEnd(/fetching of the wasm failed/.test(what) ? QuibRollNotice.notLoaded('quibroll.wasm')
+                                                                       : 'quibroll: the game stopped: ' + what),
 };
 QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
 layOut();
+
+// The game's program, which a browser loads only from a server: opened from
+// a file, the page says how to serve its folder.
+if (location.protocol === 'file:') {
+  QuibRollNotice.stop('QuibRoll cannot start from a file: the browser lets only a page from a server load the ' +
+                      "game's program. Serve this folder: in the source tree run bash tools/web.sh and open " +
+                      'http://127.0.0.1:8000/ (or, in this folder, python3 -m http.server).');
+} else if (!QuibRollNotice.stopped()) {
+  const program = document.createElement('script');
+  program.src = 'quibroll.js';
+  document.body.append(program);
+}

@@ -62,26 +62,35 @@ if(QUIBROLL_WEB_PAGE)
   set_target_properties(quibroll_page PROPERTIES
     OUTPUT_NAME quibroll SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page
     LINK_DEPENDS ${asyncify}/only.txt)
+  # Beside every file of the site goes its gzip -9n copy (the same bytes at
+  # every build), which a host can send as it is to a browser that takes
+  # gzip: tools/web-server.py does.
+  find_program(QUIBROLL_GZIP gzip REQUIRED)
   # Only a page that passes the check reaches the site.
-  add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js
+  add_custom_command(
+    OUTPUT ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js
+      ${QUIBROLL_WEB_SITE}/quibroll.wasm.gz ${QUIBROLL_WEB_SITE}/quibroll.js.gz
     COMMAND ${QUIBROLL_NODE} ${CMAKE_SOURCE_DIR}/tools/asyncify-only.mjs --check
       ${CMAKE_BINARY_DIR}/page/quibroll.wasm ${asyncify}/ir.ll
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIBROLL_WEB_SITE}
     COMMAND ${QUIBROLL_LLVM_OBJCOPY} --remove-section=name
       ${CMAKE_BINARY_DIR}/page/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.wasm
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/page/quibroll.js ${QUIBROLL_WEB_SITE}/quibroll.js
+    COMMAND ${QUIBROLL_GZIP} -9nkf ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js
     DEPENDS quibroll_page ${CMAKE_SOURCE_DIR}/tools/asyncify-only.mjs
     COMMENT "Checking the page's waits")
-  add_custom_target(quibroll_site ALL DEPENDS ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js)
+  add_custom_target(quibroll_site ALL DEPENDS ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js
+    ${QUIBROLL_WEB_SITE}/quibroll.wasm.gz ${QUIBROLL_WEB_SITE}/quibroll.js.gz)
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css league.js folder.js watch.js page.js)
+  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js page.js)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
-    add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file}
+    add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz
       COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${QUIBROLL_WEB_SITE}/${file}
+      COMMAND ${QUIBROLL_GZIP} -9nkf ${QUIBROLL_WEB_SITE}/${file}
       DEPENDS ${CMAKE_SOURCE_DIR}/web/${file})
-    list(APPEND copied ${QUIBROLL_WEB_SITE}/${file})
+    list(APPEND copied ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz)
   endforeach()
   add_custom_target(quibroll_page_files ALL DEPENDS ${copied})
 endif()

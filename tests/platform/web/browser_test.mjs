@@ -14,6 +14,21 @@
 //                 game as the keys, its picker is shown over the canvas only
 //                 and never in a screenshot, and it plays a whole course with
 //                 its initials
+//   controls      after a click on each of the page's controls, an arrow key
+//                 steers the pusher and leaves the control as it was
+//   static_host   served by a plain web server, the page offers no league
+//                 course and no request fails, at any size
+//   no_storage    with the site's storage blocked, without IndexedDB, or with
+//                 an IndexedDB that refuses to open, the game plays in memory
+//                 and the page says that nothing will be kept
+//   load_failures opened from a file, or with a file missing on the server,
+//                 the page says why it cannot start
+//   integer_scaling  the page's integer scaling is the window's rule (its
+//                 answers against the window's own), and falls back to sharp
+//                 where no whole blocks near 4:3 fit
+//   compressed    each file of the site has its gzip -9n copy beside it, the
+//                 server sends it to a client that takes gzip (and the file
+//                 as it is to one that does not), and the page plays so served
 //   sound_policy  with sound allowed only after a gesture, nothing breaks
 //                 before the first key and tones sound after it
 //   files         a speed change and a deletion survive a reload; a fresh
@@ -37,14 +52,16 @@
 //                 next hole (the picture of the native run at that moment),
 //                 the game's keys kept from the game, the recording's own
 //                 files laid down, and the player's kept files untouched
-//   league        the page served by a real league plays a league course
-//                 (ticket, proof of work, the standard files, the run sent at
-//                 its end), the run is verified and on the board, and the
-//                 tables page's link watches it in the page
+//   league        the page served by a real league offers one league course
+//                 button, and plays a league course (ticket, proof of work,
+//                 the standard files, the run sent at its end), the run is
+//                 verified and on the board, and the tables page's link
+//                 watches it in the page
 // The page runs in its stepped mode (?step): emulated time stops at the
 // moment the test names, so that keys and pictures fall on exact moments.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import { createRequire } from 'node:module';
 import net from 'node:net';
 import os from 'node:os';
@@ -74,6 +91,7 @@ const site = option('site');
 const quibrollBinary = option('quibroll');
 const toneList = option('tone-list');
 const leagueBinary = option('league');
+const integerList = option('integer-list');
 const sourceDir = path.resolve(site, '..', '..');
 const courseScript = path.join(sourceDir, 'bench/expiring_course.script');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-browser-'));
@@ -191,10 +209,12 @@ async function freePort() {
   });
 }
 
+// The page served as tools/web.sh serves it: a static folder, each file's
+// precompressed copy sent to a client that takes gzip.
 async function serve() {
   const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site],
-                       { stdio: 'ignore' });
+  const server = spawn('python3', [path.join(sourceDir, 'tools/web-server.py'), '--port', String(port),
+                                   '--directory', site], { stdio: 'ignore' });
   const address = `http://127.0.0.1:${port}/`;
   for (let i = 0; i < 100; i++) {
     try {
@@ -409,6 +429,19 @@ async function tapPickerKey(page, row, column) {
   await page.touchscreen.tap(box.x + box.width * (5 + 24 * column + 11) / 320, box.y + box.height * (161 + 13 * row + 6) / 200);
 }
 
+// The keys of the session's recording, each with its moment to a tenth of a
+// second: "Space@14".
+async function recordedKeys(page) {
+  const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+  const recorded = [];
+  let at = 0;
+  for (const line of recording.split('\n')) {
+    if (line.startsWith('at ')) at = Number(line.split(' ')[1]);
+    if (line.startsWith('key ')) recorded.push(`${line.slice(4)}@${Math.round(at * 10) / 10}`);
+  }
+  return recorded;
+}
+
 // The page's gamepads are the test's: one pad of the standard layout whose
 // buttons and stick it sets (navigator.getGamepads is replaced before the
 // page's own script runs).
@@ -500,13 +533,7 @@ async function gamepad(browser, address) {
   await stepTo(page, kEnd);
 
   // Each pad key is stamped when it came and recorded as a keyboard key, once.
-  const recording = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
-  const recorded = [];
-  let at = 0;
-  for (const line of recording.split('\n')) {
-    if (line.startsWith('at ')) at = Number(line.split(' ')[1]);
-    if (line.startsWith('key ')) recorded.push(`${line.slice(4)}@${Math.round(at * 10) / 10}`);
-  }
+  const recorded = await recordedKeys(page);
   const expected = ['Down@11', 'G@12', '1@13.2', 'Space@14', 'Right@19', 'Up@22', 'Q@24', 'Space@25'];
   check(JSON.stringify(recorded) === JSON.stringify(expected), `the recording holds the pad's keys at their moments: ${recorded.join(' ')}`);
 
@@ -532,6 +559,210 @@ async function gamepad(browser, address) {
   const nativeScores = fs.readFileSync(path.join(native, 'QUIBROLL.DAT'), 'latin1');
   check(scores === nativeScores && nativeScores.startsWith('ABC,0:48:00, 6'),
         `a whole course by the pad leaves the native best scores (${JSON.stringify(scores?.split('\r\n')[0])})`);
+  await context.close();
+}
+
+// The ways a browser keeps no storage for the site, each as a script run
+// before the page's own.
+const kNoStorage = [
+  ['storage blocked (every getter throws)', () => {
+    for (const name of ['localStorage', 'sessionStorage', 'indexedDB']) {
+      Object.defineProperty(window, name, {
+        configurable: true, get() { throw new DOMException('The user denied storage', 'SecurityError'); },
+      });
+    }
+  }],
+  ['no IndexedDB', () => { delete window.indexedDB; }],
+  ["IndexedDB that refuses to open (Chromium's answer where the site's cookies are blocked)", () => {
+    IDBFactory.prototype.open = function () {
+      const request = {};
+      setTimeout(() => request.onerror({ preventDefault() {} }), 0);
+      return request;
+    };
+  }],
+];
+
+// Without storage the game plays in memory, as the native run does, with a
+// plain line that nothing will be kept; blocked, a recording to watch cannot
+// be handed over, and the page says so.
+async function noStorage(browser, address) {
+  runNative(nativeScript(kCourse, kEnd));
+  for (const [what, block] of kNoStorage) {
+    const context = await browser.newContext();
+    await context.addInitScript(block);
+    const page = await openPage(context, address, `?step&clock=${kClock}`);
+    const differing = await playSteps(page, kCourse, pressKey);
+    check(differing.length === 0,
+          `${what}: the game plays as the native run${differing.length ? ': ' + differing.join('; ') : ''}`);
+    const notice = (await page.isVisible('#notice')) ? await page.textContent('#notice') : null;
+    check(notice?.startsWith('Scores and settings will not be kept'), `${what}: the page says so ("${notice}")`);
+    const files = await page.evaluate(() => ({
+      speed: window.quibroll.readFile('QUIBSPED.DAT'), kept: window.quibroll.filesKept,
+    }));
+    check(files.speed !== null && files.kept === 0, `${what}: the game's files are in memory (${JSON.stringify(files)})`);
+    if (what.startsWith('storage blocked')) {
+      const recording = Buffer.from('clock 08:00:00\n');
+      await page.setInputFiles('#watch', { name: 'watched.txt', mimeType: 'text/plain', buffer: recording });
+      await page.waitForFunction(() => document.getElementById('notice').textContent.includes('hand a recording'));
+      check(!page.url().includes('watch=1'), `${what}: a recording to watch is refused in words, the page stays`);
+    }
+    await context.close();
+  }
+}
+
+// A page that cannot start says why over the screen: opened from a file (it
+// tells how to serve the folder), or with one of its files missing on the
+// server.
+async function loadFailures(browser, address) {
+  const context = await browser.newContext();
+  const local = await context.newPage();
+  local.on('pageerror', (error) => check(false, `no error on the page from a file: ${error.message}`));
+  await local.goto('file://' + path.resolve(site, 'index.html'));
+  await local.waitForSelector('#message:not([hidden])');
+  const said = await local.textContent('#message');
+  check(said.includes('bash tools/web.sh') && (await local.$('script[src="quibroll.js"]')) === null,
+        `from a file the page tells how to serve it and loads no program ("${said}")`);
+  await local.close();
+
+  for (const [file, words] of [['league.js', 'could not load league.js'], ['page.js', 'could not load page.js'],
+                               ['quibroll.js', 'could not load quibroll.js'], ['quibroll.wasm', 'quibroll.wasm']]) {
+    const page = await context.newPage();
+    await page.route('**/' + file, (route) => route.fulfill({ status: 404, body: 'not found' }));
+    await page.goto(address + 'index.html');
+    await page.waitForSelector('#message:not([hidden])');
+    const shown = await page.textContent('#message');
+    check(shown.includes(words), `without ${file} the page says so ("${shown}")`);
+    await page.close();
+  }
+  await context.close();
+}
+
+// Integer scaling in the page follows the window's rule: the page's answer
+// against the window's own (quibroll_integer_list) for rooms of every size
+// around each whole block and across the screens' sizes, for both pictures;
+// then the page at a desktop's and a phone's size, with the blocks it shows.
+async function integerScaling(browser, address) {
+  const rooms = [];
+  for (const [width, height] of [[320, 200], [640, 200]]) {
+    for (let across = 1; across <= 14; across++) {
+      for (let down = 1; down <= 14; down++) {
+        for (const [dx, dy] of [[0, 0], [-1, 0], [0, -1], [-1, -1]]) {
+          rooms.push([width * across + dx, height * down + dy, width, height]);
+        }
+      }
+    }
+    for (let roomWidth = 1; roomWidth <= 4000; roomWidth += 37) {
+      for (let roomHeight = 1; roomHeight <= 2600; roomHeight += 23) rooms.push([roomWidth, roomHeight, width, height]);
+    }
+  }
+  const input = rooms.map((room) => room.join(' ')).join('\n') + '\n';
+  const native = execFileSync(integerList, { input, encoding: 'utf8' }).trim().split('\n');
+  const context = await browser.newContext();
+  const page = await openPage(context, address, '?step');
+  const paged = await page.evaluate((list) => list.map(([w, h, pw, ph]) => {
+    const blocks = window.quibroll.integerBlocks(w, h, pw, ph);
+    return blocks ? `${blocks.across} ${blocks.down}` : '-';
+  }), rooms);
+  await context.close();
+  const differing = rooms.map((room, i) => [room, native[i], paged[i]]).filter(([, a, b]) => a !== b);
+  check(native.length === rooms.length && differing.length === 0,
+        `the page's integer blocks are the window's for ${rooms.length} rooms` +
+        (differing.length ? `: ${differing.length} differ, first ${JSON.stringify(differing[0])}` : ''));
+  const fits = native.filter((answer) => answer !== '-').length;
+  check(fits > 1000 && rooms.length - fits > 1000, `blocks fit in ${fits} rooms and none in ${rooms.length - fits}`);
+
+  // [viewport, device pixels a CSS pixel, the blocks of a 320 x 200 picture
+  // and of a 640 x 200 one, or null where it is sharp]. The title and the
+  // instructions show one of each.
+  runNative(nativeScript(kCourse.slice(0, 3), 11));
+  const cases = [
+    ['a desktop of 1366 x 768 (blocks of 3 x 3 would be 20 % wide)', [1366, 768], 1, null],
+    ['a phone held sideways, 844 x 390 at 3', [844, 390], 3, null],
+    ['a tall window of 1600 x 1400', [1600, 1400], 1, { 320: [4, 5], 640: [2, 5] }],
+    ['800 x 700 at 2', [800, 700], 2, { 320: [4, 5], 640: [2, 5] }],
+  ];
+  for (const [what, [width, height], scale, blocksFor] of cases) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale });
+    const page = await openPage(context, address, `?step&scaling=integer&clock=${kClock}`);
+    const widths = new Set();
+    for (const [at, name] of [[1, 'title-banner'], [10.5, 'instructions']]) {
+      await stepTo(page, at);
+      const shot = readPng(path.join(work, name + '.png'));
+      widths.add(shot.width);
+      const shown = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        return { ...window.quibroll.layout, width: box.width * devicePixelRatio, height: box.height * devicePixelRatio,
+                 inside: box.left >= 0 && box.right <= innerWidth, blocky: canvas.classList.contains('blocky') };
+      });
+      const blocks = blocksFor?.[shot.width];
+      const expected = blocks ? { fill: 'integer', across: blocks[0], down: blocks[1], width: shot.width * blocks[0],
+                                  height: shot.height * blocks[1], blocky: true } : { fill: 'sharp', blocky: false };
+      const same = Object.entries(expected).every(([key, value]) => shown[key] === value);
+      check(same && shown.inside, `${what}, the ${name} (${shot.width} x ${shot.height}): ` +
+            `${blocks ? `blocks of ${blocks.join(' x ')}` : 'sharp'} (${JSON.stringify(shown)})`);
+      const result = await compareCanvas(page, shot);
+      check(result.differing === 0, `${what}, the ${name}: the native picture (${result.differing} pixels differ)`);
+    }
+    check(widths.size === 2, `the title and the instructions are pictures of both widths (${[...widths]})`);
+    await context.close();
+  }
+}
+
+// One request as a client sends it, its body as it came (not unpacked).
+function rawGet(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (response) => {
+      const parts = [];
+      response.on('data', (part) => parts.push(part));
+      response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+}
+
+// The build leaves beside each file of the site its gzip -9n copy, up to
+// date; the server sends that copy to a client that takes gzip and the file
+// as it is to one that does not; a browser plays the page so served.
+async function compressed(browser, address) {
+  const files = fs.readdirSync(site).filter((name) => !name.endsWith('.gz')).sort();
+  const types = { html: 'text/html', css: 'text/css', js: 'text/javascript', wasm: 'application/wasm' };
+  let raw = 0, sent = 0;
+  for (const name of files) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const copy = path.join(site, name + '.gz');
+    const packed = fs.existsSync(copy) ? fs.readFileSync(copy) : null;
+    // gzip -n: no name (flag 8) and no time in the header.
+    check(packed !== null && zlib.gunzipSync(packed).equals(bytes) && (packed[3] & 8) === 0 &&
+          packed.readUInt32LE(4) === 0, `${name} has its gzip -9n copy, up to date`);
+    const type = types[name.split('.').pop()];
+    const asked = [['gzip, deflate, br', true], ['identity', false], ['gzip;q=0', false], [undefined, false]];
+    for (const [accept, gzipped] of asked) {
+      const { headers, body } = await rawGet(address + name, accept === undefined ? {} : { 'Accept-Encoding': accept });
+      const expected = gzipped ? packed : bytes;
+      check(headers['content-type']?.startsWith(type) && (headers['content-encoding'] === 'gzip') === gzipped &&
+            headers.vary === 'Accept-Encoding' && expected !== null && body.equals(expected),
+            `${name} for Accept-Encoding ${accept ?? 'none'}: ${gzipped ? 'the gzip copy' : 'as it is'} ` +
+            `(${headers['content-type']}, ${headers['content-encoding'] ?? 'no encoding'}, ${body.length} bytes)`);
+    }
+    raw += bytes.length;
+    sent += packed?.length ?? bytes.length;
+  }
+  const index = await rawGet(address, { 'Accept-Encoding': 'gzip' });
+  check(index.headers['content-encoding'] === 'gzip' &&
+        zlib.gunzipSync(index.body).equals(fs.readFileSync(path.join(site, 'index.html'))),
+        "the folder's address sends index.html packed");
+  console.log(`the page: ${files.length} files, ${raw} bytes, ${sent} bytes sent gzipped`);
+
+  // In the browser the page plays from packed files.
+  const context = await browser.newContext();
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  const wasm = await page.evaluate(() => {
+    const entry = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/quibroll.wasm'));
+    return entry && { encoded: entry.encodedBodySize, decoded: entry.decodedBodySize };
+  });
+  const size = fs.statSync(path.join(site, 'quibroll.wasm')).size;
+  check(wasm?.decoded === size && wasm.encoded === fs.statSync(path.join(site, 'quibroll.wasm.gz')).size,
+        `the browser took quibroll.wasm packed (${JSON.stringify(wasm)}; ${size} bytes unpacked)`);
   await context.close();
 }
 
@@ -700,6 +931,65 @@ async function recordingFiles(browser, address) {
     before = await canvasPicture(page);
   }
   check(changed.every((pixels) => pixels > 0), `each step after the pause changes the picture (${changed.join(', ')} pixels)`);
+  await context.close();
+}
+
+// Each of the page's controls, clicked as a player clicks it, the arrow
+// then pressed (one that the control itself would take), and what the arrow
+// must leave as the click left it (nothing, for a button).
+const kControls = [
+  ['the volume slider, clicked on its thumb', async (page) => {
+    const box = await page.locator('#volume').boundingBox();
+    await page.mouse.click(box.x + box.width - 3, box.y + box.height / 2);
+  }, 'Left', (page) => page.inputValue('#volume')],
+  ['the scaling menu, opened and closed', async (page) => {
+    await page.click('#scaling');
+    await page.click('#scaling');
+  }, 'Down', (page) => page.inputValue('#scaling')],
+  ['the scaling menu, another way chosen', (page) => page.selectOption('#scaling', 'integer'), 'Up',
+   (page) => page.inputValue('#scaling')],
+  ['the mute box', (page) => page.click('#mute'), 'Right', (page) => page.isChecked('#mute')],
+  ["the stand-still box's label", (page) => page.click('label:has(#standstill)'), 'Down',
+   (page) => page.isChecked('#standstill')],
+  ['the touch keys button', (page) => page.click('#touch'), 'Left', (page) => page.isVisible('#pad')],
+  ['the screenshot button', (page) => Promise.all([page.waitForEvent('download'), page.click('#screenshot')]), 'Up'],
+  ['the recording button', (page) => Promise.all([page.waitForEvent('download'), page.click('#record')]), 'Right'],
+  ['the full screen button', (page) => page.click('#fullscreen'), 'Down',
+   (page) => page.evaluate(() => document.fullscreenElement?.id ?? null)],
+];
+
+// After a click on each control, an arrow reaches the game and steers the
+// pusher: it is in the session's recording at its moment, the control is as
+// the click left it, and the hole's picture is the native run's with the
+// same arrows.
+async function controls(browser, address) {
+  const steps = [[12, 'key', 'g', 'g'], [13.2, 'key', '1', '1'], [14, 'key', 'Space', ' ']];
+  kControls.forEach(([, , arrow], i) => steps.push([18 + 1.5 * i, 'key', arrow, 'Arrow' + arrow]));
+  const end = steps[steps.length - 1][0] + 1;
+  steps.push([end, 'shot', 'steered']);
+  runNative(nativeScript(steps, end + 0.5));
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  let clicked = 0;
+  const differing = await playSteps(page, steps, async (page, name, browserKey, at) => {
+    if (at < 18) return page.keyboard.press(browserKey);
+    const [what, click, , valueOf] = kControls[clicked++];
+    await click(page);
+    const before = valueOf ? await valueOf(page) : null;
+    await page.keyboard.press(browserKey);
+    if (valueOf) {
+      const after = await valueOf(page);
+      check(after === before, `after a click on ${what}, ${browserKey} leaves it as it was (${before}, then ${after})`);
+    }
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+  });
+  check(clicked === kControls.length, `every control was clicked (${clicked})`);
+  check(differing.length === 0,
+        `the arrows steer as the native run's do${differing.length ? ': ' + differing.join('; ') : ''}`);
+  const recorded = await recordedKeys(page);
+  const expected = steps.filter((step) => step[1] === 'key').map(([at, , name]) => `${name}@${at}`);
+  check(JSON.stringify(recorded) === JSON.stringify(expected),
+        `the game took every key at its moment: ${recorded.join(' ')}`);
   await context.close();
 }
 
@@ -967,21 +1257,55 @@ function leagueCourseKeys() {
   return keys;
 }
 
-async function leagueCourse(browser, address) {
-  // Served by a plain web server, the page offers no league course.
-  const plain = await browser.newContext();
-  const alone = await openPage(plain, address, '?step');
-  await alone.waitForFunction(() => window.quibroll.league.asked);
-  check(!(await alone.evaluate(() => window.quibroll.league.offered)) && (await alone.$('#league')) === null,
+// Served by a plain web server, the page offers no league course and asks
+// for nothing that is not there: no request fails at the title, the text
+// screen, a hole's start, or any change of the window's size.
+async function staticHost(browser, address) {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
+  const failed = [];
+  context.on('requestfailed', (request) => failed.push(`${request.url()}: ${request.failure()?.errorText}`));
+  context.on('response', (response) => {
+    if (response.status() >= 400) failed.push(`${response.url()}: ${response.status()}`);
+  });
+  const page = await openPage(context, address, `?step&clock=${kClock}`);
+  const sizes = [[800, 600], [390, 844], [844, 390], [1366, 768]];
+  for (const [at, key] of [[1], [10.5], [11, 'g'], [13.2, '1'], [14, ' '], [16]]) {
+    await stepTo(page, at);
+    if (key) await page.keyboard.press(key);
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    }
+  }
+  await page.waitForFunction(() => window.quibroll.league.asked);
+  check(!(await page.evaluate(() => window.quibroll.league.offered)) && (await page.$('#league')) === null,
         'a page with no league at its origin offers no league course');
-  await plain.close();
+  check(failed.length === 0, `no request failed${failed.length ? ': ' + failed.join('; ') : ''}`);
+  await context.close();
+}
 
+async function leagueCourse(browser, address) {
   const { league, origin } = await startLeague();
   try {
     const context = await browser.newContext();
     const tables = await context.newPage();
     await tables.goto(origin + '/');
     check(await tables.getAttribute('#play', 'href') === '/play/', 'the tables page links to the page');
+
+    // One "League course" button at the title, and still one once the
+    // pictures of other sizes (the instructions' text screen) and a hole
+    // have come.
+    const offered = await openPage(context, origin + '/play/', `?step&clock=${kClock}`);
+    await offered.waitForFunction(() => window.quibroll.league.offered);
+    const buttons = [await offered.locator('#league').count()];
+    for (const [at, key] of [[11, 'g'], [13.2, '1'], [14, ' '], [16]]) {
+      await stepTo(offered, at);
+      if (key) await offered.keyboard.press(key);
+    }
+    buttons.push(await offered.locator('#league').count());
+    check(buttons.every((count) => count === 1),
+          `the League course button is there once, at the title and in a hole (${buttons})`);
+    await offered.close();
 
     const page = await openPage(context, origin + '/play/', '?step');
     await page.waitForFunction(() => window.quibroll.league.offered);
@@ -1057,7 +1381,11 @@ try {
     await soundPolicy(address);
   } else {
     browser = await launch();
-    const run = { screens, lost_key: lostKey, touch, gamepad, files, recording_files: recordingFiles, stand_still: standStill, two_tabs: twoTabs, watch }[scenario];
+    const run = {
+      screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage,
+      load_failures: loadFailures, integer_scaling: integerScaling, compressed, files, recording_files: recordingFiles,
+      stand_still: standStill, two_tabs: twoTabs, watch,
+    }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);
   }

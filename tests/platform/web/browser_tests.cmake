@@ -16,7 +16,8 @@ set_tests_properties(browser_page_build PROPERTIES
 add_test(NAME browser_wasm_size COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/web/wasm_size.sh ${CMAKE_SOURCE_DIR}/build/web)
 set_tests_properties(browser_wasm_size PROPERTIES SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page)
 
-set(QUIBROLL_BROWSER_SCENARIOS screens lost_key touch gamepad sound_policy files recording_files stand_still two_tabs watch)
+set(QUIBROLL_BROWSER_SCENARIOS screens lost_key touch gamepad controls static_host no_storage load_failures
+  compressed sound_policy files recording_files stand_still two_tabs watch)
 foreach(scenario IN LISTS QUIBROLL_BROWSER_SCENARIOS)
   add_test(NAME browser_${scenario}
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs ${scenario}
@@ -26,6 +27,19 @@ foreach(scenario IN LISTS QUIBROLL_BROWSER_SCENARIOS)
     TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
 endforeach()
+
+# The page's integer scaling against the window's rule, where the window is built.
+if(TARGET quibroll_sdl)
+  add_executable(quibroll_integer_list tests/platform/web/integer_list.cpp)
+  target_link_libraries(quibroll_integer_list PRIVATE quibroll_sdl)
+  add_test(NAME browser_integer_scaling
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs integer_scaling
+      --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
+      --tone-list $<TARGET_FILE:quibroll_tone_list> --integer-list $<TARGET_FILE:quibroll_integer_list>)
+  set_tests_properties(browser_integer_scaling PROPERTIES
+    TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
+    ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+endif()
 
 # The page served by a real league: a league course played, verified and
 # watched (labels browser and league).
