@@ -14,6 +14,8 @@
 #   ended PID                waits for the background PID to end, up to the
 #                            limit; its status, or the test fails
 #   stop PID                 ends the background PID, if it runs, and reaps it
+#   until_limit COMMAND...   runs COMMAND every tenth of a second until it
+#                            succeeds; false when the limit comes first
 # The test defines fail (a message, then exit 1).
 
 test_limit=$1
@@ -42,4 +44,11 @@ stop() {
   [[ -n $1 ]] || return 0
   kill "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
+}
+
+until_limit() {
+  until "$@"; do
+    ((SECONDS < test_limit)) || return 1
+    sleep 0.1
+  done
 }
