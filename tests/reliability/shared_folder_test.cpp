@@ -3,6 +3,7 @@
 // holds every score. Each pair runs the same six-hole course, in which every
 // hole runs out its eight minutes (0:48:00 in all), with its own initials.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -29,7 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPairs = 50;
-constexpr int kPairsAtOnce = 5;
+
+// Pairs run side by side: a game to each processor this process may use
+// (its affinity, as nproc says), at least one pair.
+int pairsAtOnce() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+  return std::max(1, CPU_COUNT(&usable) / 2);
+}
 
 using testing::record;
 const std::string kEmpty = record("---", "0:00:00", 0);
@@ -72,13 +81,14 @@ class SharedFolder : public ::testing::Test {
   // made by the games). Gives the number of scores kept.
   int runPairs(const std::string& table) {
     int kept = 0;
-    for (int first = 0; first < kPairs; first += kPairsAtOnce) {
+    const int atOnce = pairsAtOnce();
+    for (int first = 0; first < kPairs; first += atOnce) {
       struct Running {
         fs::path folder;
         std::unique_ptr<testing::reliability::Spawned> games[2];
       };
       std::vector<Running> running;
-      for (int pair = first; pair < std::min(kPairs, first + kPairsAtOnce); ++pair) {
+      for (int pair = first; pair < std::min(kPairs, first + atOnce); ++pair) {
         const fs::path folder = work / ("pair-" + std::to_string(pair));
         if (!table.empty()) {
           fs::create_directories(folder);
