@@ -53,7 +53,8 @@ def pitch(wave, first, end):
 
 
 def tones(wave, sweep_islands, length, full):
-    """The sweep's tones as (pitch, sounding samples): an island holds one
+    """The sweep's tones as (pitch, sounding samples, whether alone in its
+    island, first sample): an island holds one
     tone, or several that followed each other too closely for the level to
     fall silent between them. The level falls below full where one ends and
     rises where the next begins; tones that abut keep it full, each `length`
@@ -73,7 +74,7 @@ def tones(wave, sweep_islands, length, full):
                 a = start + k * (stop - start) // count
                 b = start + (k + 1) * (stop - start) // count
                 margin = min(60, (b - a) // 8)
-                found.append((pitch(wave, a + margin, b - margin), b - a, alone))
+                found.append((pitch(wave, a + margin, b - margin), b - a, alone, a))
     return found
 
 
@@ -110,23 +111,29 @@ def main():
     got = tones(window, taken, length, full)
 
     print(f"the sweep: {len(wanted)} tones of {length} samples, "
-          f"{' '.join(f'{p * 24000:.0f}' for p, _, _ in wanted)} Hz")
+          f"{' '.join(f'{t[0] * 24000:.0f}' for t in wanted)} Hz")
     problems = []
     if len(got) != len(wanted):
         problems.append(f"{len(got)} tones instead of {len(wanted)}")
-    for i, ((want_pitch, want_length, _), (got_pitch, got_length, alone)) in enumerate(zip(wanted, got)):
+    for i, ((want_pitch, want_length, _, _), (got_pitch, got_length, alone, _)) in enumerate(zip(wanted, got)):
         if got_pitch is None or abs(got_pitch - want_pitch) > PITCH_TOLERANCE * want_pitch:
             shown = "none" if got_pitch is None else f"{got_pitch * 24000:.1f} Hz"
             problems.append(f"tone {i + 1} sounds at {shown}, not {want_pitch * 24000:.1f} Hz")
         # A tone alone in its island sounds exactly as long as in the WAV.
         if alone and got_length != want_length:
             problems.append(f"tone {i + 1} sounds {got_length} samples, not {want_length}")
-    late = sum(1 for (_, _, rested), (_, _, alone) in zip(wanted, got) if rested and not alone)
+    late = sum(1 for want, have in zip(wanted, got) if want[2] and not have[2])
     if problems:
         shown = ", ".join(f"{end - first}" for first, end in taken)
         sys.exit("FAIL: the window's sweep differs: " + "; ".join(problems) + f" (its islands: {shown})")
     print(f"the window's sound carries them all, in order, whole and at their pitch"
           f" ({late} reached late, close behind the tone before where the WAV rests)")
+    # What the wall clock decides, shown and not judged: how many of the
+    # steps from one tone's start to the next are the WAV's to the sample.
+    pairs = [(w[3] - v[3], g[3] - f[3]) for v, w, f, g in zip(wanted, wanted[1:], got, got[1:])
+             if v[2] and w[2] and f[2] and g[2]]
+    even = sum(1 for want, have in pairs if want == have)
+    print(f"steps between tones alone in their islands, the same to the sample as in the WAV: {even} of {len(pairs)}")
 
 
 if __name__ == "__main__":
