@@ -20,6 +20,10 @@ timed; the game itself (--verbose) reports how long each picture waited from
 the moment it was drawn to the moment it was shown, the window's share of the
 steering latency.
 
+When the machine is too busy to measure (no picture, no window, too few
+changes of the screen to time), it says what it saw in one line and exits
+0: it is a benchmark, and judges no time.
+
 Needs xvfb and xdotool (bash tools/install-deps.sh xvfb xdotool) and a built
 quibroll:
   cmake --preset default && cmake --build --preset default
@@ -27,11 +31,13 @@ quibroll:
 """
 
 import argparse
+import ctypes
 import mmap
 import os
 import re
 import statistics
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -41,6 +47,18 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 TITLE = 8.0   # seconds from the first picture until the instructions surely wait
 SETTLE = 2.0  # seconds after a key before a stretch is measured
+PATIENCE = 30.0  # seconds to wait for the first picture or the window, however busy the machine
+
+PR_SET_PDEATHSIG = 1
+
+
+class NotMeasured(Exception):
+    """The machine was too busy for the measurement: what was seen instead."""
+
+
+def ends_with_this_script():
+    """In a child about to run a program: it is killed when this script ends, however that ends."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def cpu_seconds(pid):
@@ -57,7 +75,8 @@ def start_xvfb(workdir, screen):
     xvfb = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{screen}x24", "-fbdir", fbdir, "-br",
          "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=ends_with_this_script)
     os.close(write_end)
     number = b""
     while not number.endswith(b"\n"):
@@ -108,6 +127,9 @@ def pacing(changes, seconds, refresh_hz=60.0, frames_per_second=70.2):
     share of pictures that carry two steps of the pusher."""
     rate = len(changes) / seconds
     intervals = [(b - a) * 1000 for a, b in zip(changes, changes[1:])]
+    if len(intervals) < 2:
+        raise NotMeasured(f"the screen changed {len(changes)} times in {seconds:g} s of play, "
+                          "too few to time its pace")
     deciles = statistics.quantiles(intervals, n=10)
     period = 1000 / refresh_hz
     # A change within a third of a refresh of the one before came between
@@ -160,16 +182,19 @@ def main():
         blank = read_screen(screen_file)
         started = time.monotonic()
         game = subprocess.Popen([binary, "--clock", "08:00:02", *args.options], cwd=workdir, env=env,
-                                stderr=subprocess.PIPE, text=True)
-        first = first_change(screen_file, blank, started, 10)
+                                stderr=subprocess.PIPE, text=True, preexec_fn=ends_with_this_script)
+        first = first_change(screen_file, blank, started, PATIENCE)
         if first is None:
-            sys.exit("measure-window: nothing appeared on the screen within 10 s")
+            raise NotMeasured(f"nothing appeared on the screen within {PATIENCE:g} s")
 
         def xdotool(*words):
-            subprocess.run(["xdotool", *words], env=env, check=True, stdout=subprocess.DEVNULL)
+            try:
+                return subprocess.run(["xdotool", *words], env=env, check=True, capture_output=True, text=True,
+                                      timeout=PATIENCE).stdout
+            except subprocess.TimeoutExpired:
+                raise NotMeasured(f"xdotool {words[0]} had no answer within {PATIENCE:g} s") from None
 
-        window = subprocess.run(["xdotool", "search", "--sync", "--name", "QuibRoll"], env=env, check=True,
-                                capture_output=True, text=True).stdout.split()[0]
+        window = xdotool("search", "--sync", "--name", "QuibRoll").split()[0]
         xdotool("windowfocus", "--sync", window)
         time.sleep(max(0.0, started + first + TITLE - time.monotonic()))
         xdotool("key", "g")  # leaves the instructions
@@ -192,6 +217,11 @@ def main():
         game.terminate()
         _, _, usage = os.wait4(game.pid, 0)
         errors = game.stderr.read()
+        if args.pacing:
+            measured = pacing(changes, args.play)
+    except NotMeasured as seen:
+        print(f"measure-window: not measured: {seen}")
+        return
     finally:
         if game is not None and game.poll() is None:
             game.kill()
@@ -200,7 +230,7 @@ def main():
         shutil.rmtree(workdir, ignore_errors=True)
 
     if args.pacing:
-        rate, median, p10, p90, off, two = pacing(changes, args.play)
+        rate, median, p10, p90, off, two = measured
         waited = re.search(r"from drawn to shown ([0-9.]+) ms on average, at most ([0-9.]+) ms "
                            r"\(from the last frame of each: ([0-9.]+) ms", errors)
         rows = [

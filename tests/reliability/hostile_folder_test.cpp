@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "support/best_score_lines.h"
 #include "support/folder_listing.h"
 #include "support/game_files.h"
@@ -264,14 +264,13 @@ TEST_P(HostileFolder, EndsAsItShouldAndLeavesTheFilesAsTheyShouldBe) {
   const Hostile& c = GetParam();
   const std::string setUp = "cd " + shellWord(folder.string()) + " && OUT=" + shellWord(outside.string()) + " && " +
                             (c.setUp.empty() ? std::string(":") : c.setUp);
-  ASSERT_EQ(std::system(("sh -c " + shellWord(setUp)).c_str()), 0);
+  ASSERT_EQ(testing::reliability::shell(setUp), 0);
   const auto planted = whatIsIn(outside);
   // Root is not bound by file permissions: the player is the user nobody.
   const std::string player =
       c.asPlayer && ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   // What the program says comes through a pipe, which no file-size limit
-  // holds up; a hang is ended after 120 s (killed: status 137), long enough
-  // for a sanitized build on a busy machine.
+  // holds up; a hang fails the case.
   const std::string script = scriptFile(c);
   // So is the program: the build tree may be in a folder only its owner may enter.
   fs::path program = QUIBROLL_BINARY;
@@ -280,11 +279,10 @@ TEST_P(HostileFolder, EndsAsItShouldAndLeavesTheFilesAsTheyShouldBe) {
     fs::copy_file(QUIBROLL_BINARY, program);
     fs::permissions(program, fs::perms::all);
   }
-  const std::string command = "cd '" + folder.string() + "' && (" + c.limits + "timeout -s KILL 120 " + player + "'" +
-                              program.string() + "' --headless --script '" + script +
-                              "' 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >'" +
-                              (outside / "said").string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string command =
+      "cd '" + folder.string() + "' && (" + c.limits + player + "'" + program.string() + "' --headless --script '" +
+      script + "' 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >'" + (outside / "said").string() + "'";
+  ASSERT_EQ(testing::reliability::shell(command), 0) << "the program hung";
   std::string said = testing::readBytes(outside / "said");
   // The script's name as the program gives it.
   for (auto at = said.find(script); at != std::string::npos; at = said.find(script))

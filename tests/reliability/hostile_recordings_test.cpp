@@ -35,9 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A session that hangs is ended by this, and fails.
-constexpr unsigned kLongestSessionSeconds = 10;
-
 // What stands at each name under a folder, its folders looked into but not
 // its links: a file's bytes, a recording, or what else it is.
 std::map<std::string, std::string> whatIsUnder(const fs::path& folder) {
@@ -82,10 +79,9 @@ void playSession(const fs::path& data, const std::string& during) {
 }
 
 // The session in a child process: what it said, and how it ended (a hang
-// is ended by SIGALRM).
+// is ended by SIGALRM, and fails).
 testing::reliability::ChildOutcome inChild(const fs::path& data, const std::string& during) {
   testing::reliability::ChildLimits limits;
-  limits.seconds = kLongestSessionSeconds;
   limits.errorStream = true;
   return testing::reliability::inChild([&] { playSession(data, during); }, limits);
 }
@@ -227,7 +223,7 @@ TEST_P(HostileRecordings, EndAsTheyShouldWithoutTouchingAnythingOutside) {
   const Hostile& c = GetParam();
   const std::string inData = "cd " + shellWord(data.string()) + " && OUT=" + shellWord(outside.string()) + " && ";
   if (!c.setUp.empty()) {
-    ASSERT_EQ(std::system(("sh -c " + shellWord(inData + c.setUp)).c_str()), 0);
+    ASSERT_EQ(testing::reliability::shell(inData + c.setUp), 0);
   }
   const auto before = whatIsUnder(outside);
   const auto outcome = inChild(data, c.during.empty() ? "" : "sh -c " + shellWord(inData + c.during));
@@ -320,17 +316,17 @@ TEST_P(HostileRecordingsInTheWindow, EndAsTheyShouldWithoutTouchingAnythingOutsi
   const WindowStart& c = GetParam();
   const std::string inData = "cd " + shellWord(data.string()) + " && OUT=" + shellWord(outside.string()) + " && ";
   if (!c.setUp.empty()) {
-    ASSERT_EQ(std::system(("sh -c " + shellWord(inData + c.setUp)).c_str()), 0);
+    ASSERT_EQ(testing::reliability::shell(inData + c.setUp), 0);
   }
   const auto before = whatIsUnder(outside);
   testing::writeBytes(scratch / "quit.script", "quit\n");
   const std::string options = c.resume ? "--resume" : "--script " + shellWord((scratch / "quit.script").string());
-  // A hang is ended after 20 s.
-  const std::string command = "(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 20 " +
-                              shellWord(QUIBROLL_BINARY) + " --data-dir " + shellWord(data.string()) + " " + options +
+  // A hang fails the case.
+  const std::string command = "(SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + shellWord(QUIBROLL_BINARY) +
+                              " --data-dir " + shellWord(data.string()) + " " + options +
                               " 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >" +
                               shellWord((scratch / "said").string());
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(testing::reliability::shell(command), 0) << "the window hung";
   const std::string said = testing::readBytes(scratch / "said");
   if (said.find("has no window") != std::string::npos) GTEST_SKIP() << "this build has no window";
   std::string wanted = c.said + "status " + std::to_string(c.status) + "\n";

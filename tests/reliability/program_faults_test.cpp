@@ -3,7 +3,6 @@
 // the files as they were.
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -33,8 +32,8 @@ class ProgramFaults : public ::testing::Test {
     const std::string command = "cd '" + directory.string() + "' && '" + QUIBROLL_BINARY + "' --headless --script '" +
                                 (output / "run.txt").string() + "' </dev/null >'" + (output / "out").string() +
                                 "' 2>'" + (output / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto status = testing::reliability::shell(command);
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   }
   std::string errors() const { return testing::readBytes(output / "err"); }
 
@@ -65,7 +64,7 @@ TEST_F(ProgramFaults, AFullDiskEndsTheProgramWithOneLineAndNoFileLeft) {
                               "' --headless --script '" + (output / "run.txt").string() +
                               "' 2>&1 >/dev/null </dev/null; echo \"status $?\") | cat >'" + (output / "err").string() +
                               "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(testing::reliability::shell(command), 0) << "the program hung";
   EXPECT_EQ(errors(),
             "QUIBSPED.DAT: cannot save the speed setting: the file would pass the size limit for files; "
             "raise the limit and start the game again\nstatus 1\n");

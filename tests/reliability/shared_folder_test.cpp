@@ -3,26 +3,26 @@
 // holds every score. Each pair runs the same six-hole course, in which every
 // hole runs out its eight minutes (0:48:00 in all), with its own initials.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "support/best_score_lines.h"
 #include "support/game_files.h"
 #include "support/test_machine.h"
-
-extern char** environ;
 
 namespace quib {
 namespace {
@@ -30,7 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPairs = 50;
-constexpr int kPairsAtOnce = 5;
+
+// Pairs run side by side: a game to each processor this process may use
+// (its affinity, as nproc says), at least one pair.
+int pairsAtOnce() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+  return std::max(1, CPU_COUNT(&usable) / 2);
+}
 
 using testing::record;
 const std::string kEmpty = record("---", "0:00:00", 0);
@@ -60,22 +68,12 @@ class SharedFolder : public ::testing::Test {
   ~SharedFolder() override { fs::remove_all(work); }
 
   // Starts one game on `folder`, what it says going to `said`.
-  pid_t start(const std::string& initials, const fs::path& folder, const fs::path& said) const {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::unique_ptr<testing::reliability::Spawned> start(const std::string& initials, const fs::path& folder,
+                                                       const fs::path& said) const {
     const std::string script = (work / (initials + ".script")).string();
-    std::vector<std::string> words = {QUIBROLL_BINARY, "--headless", "--script", script, "--data-dir", folder.string()};
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, QUIBROLL_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return std::make_unique<testing::reliability::Spawned>(
+        std::vector<std::string>{QUIBROLL_BINARY, "--headless", "--script", script, "--data-dir", folder.string()},
+        fs::path(), fs::path(), said);
   }
 
   // Runs kPairs pairs, each pair's two games started together on a folder
@@ -83,13 +81,14 @@ class SharedFolder : public ::testing::Test {
   // made by the games). Gives the number of scores kept.
   int runPairs(const std::string& table) {
     int kept = 0;
-    for (int first = 0; first < kPairs; first += kPairsAtOnce) {
+    const int atOnce = pairsAtOnce();
+    for (int first = 0; first < kPairs; first += atOnce) {
       struct Running {
         fs::path folder;
-        pid_t pids[2];
+        std::unique_ptr<testing::reliability::Spawned> games[2];
       };
       std::vector<Running> running;
-      for (int pair = first; pair < std::min(kPairs, first + kPairsAtOnce); ++pair) {
+      for (int pair = first; pair < std::min(kPairs, first + atOnce); ++pair) {
         const fs::path folder = work / ("pair-" + std::to_string(pair));
         if (!table.empty()) {
           fs::create_directories(folder);
@@ -103,12 +102,10 @@ class SharedFolder : public ::testing::Test {
         const int pair = first + static_cast<int>(i);
         for (int game = 0; game < 2; ++game) {
           const char* initials = game == 0 ? "ABC" : "XYZ";
-          EXPECT_GT(running[i].pids[game], 0) << "the game could not be started";
-          if (running[i].pids[game] <= 0) continue;
-          int status = 0;
-          ::waitpid(running[i].pids[game], &status, 0);
-          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-              << "pair " << pair << ", game " << initials << ": "
+          EXPECT_TRUE(running[i].games[game]->started()) << "the game could not be started";
+          const auto status = running[i].games[game]->wait();
+          EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+              << "pair " << pair << ", game " << initials << (status ? ": " : " hung: ")
               << testing::readBytes(work / (std::string(initials) + "-" + std::to_string(pair)));
         }
         const std::string after = testing::readBytes(running[i].folder / "QUIBROLL.DAT");
@@ -147,15 +144,14 @@ TEST_F(SharedFolder, TwoFirstStartsInANewFolderBothSaveTheSpeedAndKeepBothScores
               2 * kPairs);
 }
 
-// Whether the game is in its wait for the lock: a headless game sleeps
-// nowhere else. Gives up after ten seconds (the game may then not be waiting
-// yet, and the test below fails on what follows).
-bool waitsForTheLock(pid_t pid) {
-  for (int look = 0; look < 1000; ++look) {
-    const std::string where = testing::readBytes("/proc/" + std::to_string(pid) + "/wchan");
-    if (where.find("nanosleep") != std::string::npos) return true;
-    const timespec moment{0, 10'000'000};
-    ::nanosleep(&moment, nullptr);
+// Whether the game holds the lock file open: it opens it only to take the
+// lock, and keeps it open until it has it, which it cannot while the test
+// holds it. So a game that holds it open is in its wait for the lock, or
+// on its way into it with nothing written yet.
+bool opensTheLock(pid_t pid, const fs::path& lock) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (fs::read_symlink(entry.path(), error) == lock) return true;
   }
   return false;
 }
@@ -169,31 +165,28 @@ TEST_F(SharedFolder, AGameWaitsItsTurnForTheTableAndAStopSignalEndsTheWait) {
   const int held = ::open((folder / "QUIBROLL.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  const pid_t waiting = start("ABC", folder, work / "ABC-said");
-  const pid_t stopped = start("XYZ", folder, work / "XYZ-said");
-  ASSERT_GT(waiting, 0);
-  ASSERT_GT(stopped, 0);
-  EXPECT_TRUE(waitsForTheLock(waiting));
-  EXPECT_TRUE(waitsForTheLock(stopped));
+  const fs::path lock = fs::canonical(folder) / "QUIBROLL.LCK";
+  const auto waiting = start("ABC", folder, work / "ABC-said");
+  const auto stopped = start("XYZ", folder, work / "XYZ-said");
+  ASSERT_TRUE(waiting->started());
+  ASSERT_TRUE(stopped->started());
+  ASSERT_TRUE(waiting->waitFor([&] { return opensTheLock(waiting->pid(), lock); }))
+      << "the game ended without waiting for the lock: " << testing::readBytes(work / "ABC-said");
+  ASSERT_TRUE(stopped->waitFor([&] { return opensTheLock(stopped->pid(), lock); }))
+      << "the game ended without waiting for the lock: " << testing::readBytes(work / "XYZ-said");
 
-  ::kill(stopped, SIGTERM);
-  int status = 0;
-  // A game that went on waiting is ended after ten seconds, and fails.
-  for (int look = 0; look < 1000 && ::waitpid(stopped, &status, WNOHANG) == 0; ++look) {
-    const timespec moment{0, 10'000'000};
-    ::nanosleep(&moment, nullptr);
-    if (look == 999) {
-      ::kill(stopped, SIGKILL);
-      ::waitpid(stopped, &status, 0);
-    }
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << "status " << status;
+  stopped->signal(SIGTERM);
+  const auto status = stopped->wait();
+  ASSERT_TRUE(status) << "the stop signal did not end the wait";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << "status " << *status;
   EXPECT_EQ(testing::readBytes(work / "XYZ-said"), "");
   EXPECT_EQ(testing::readBytes(folder / "QUIBROLL.DAT"), table) << "nothing is written without the lock";
+  EXPECT_FALSE(waiting->ended()) << "the game did not wait for the lock: " << testing::readBytes(work / "ABC-said");
 
   ::close(held);
-  ::waitpid(waiting, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::readBytes(work / "ABC-said");
+  const auto waited = waiting->wait();
+  ASSERT_TRUE(waited) << "the game went on waiting after the lock was let go";
+  EXPECT_TRUE(WIFEXITED(*waited) && WEXITSTATUS(*waited) == 0) << testing::readBytes(work / "ABC-said");
   EXPECT_EQ(testing::readBytes(folder / "QUIBROLL.DAT"),
             record("AAA", "0:10:00", 6) + record("ABC", "0:48:00", 6) + kEmpty + kEmpty + kEmpty);
 }

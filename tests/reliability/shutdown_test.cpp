@@ -1,10 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP at any moment of a run end the program
 // cleanly: status 128 + the signal, nothing on the error stream, every data
 // file whole and of the game's form, no temporary file left.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -52,38 +50,18 @@ class Shutdown : public ::testing::Test {
   // `delay` after the game has got under way.
   Ended runAndSignal(int signal, std::chrono::milliseconds delay) {
     // The game writes its speed file afresh when it is missing: that tells
-    // the test the run is under way.
+    // the test the run is under way (its stop signals are heard long before).
     fs::remove(directory / "QUIBSPED.DAT");
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(directory.c_str()) != 0) ::_exit(120);
-      const int err = ::open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int none = ::open("/dev/null", O_RDWR);
-      ::dup2(none, 0);
-      ::dup2(none, 1);
-      ::dup2(err, 2);
-      ::execl(QUIBROLL_BINARY, QUIBROLL_BINARY, "--headless", "--script", "run.txt", static_cast<char*>(nullptr));
-      ::_exit(121);
-    }
-    // The speed file comes long after the handlers are set up; a slow build
-    // (the sanitizers) may take a while to get there.
-    for (int waited = 0; !fs::exists(directory / "QUIBSPED.DAT") && waited < 2000; ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(delay);
-    ::kill(pid, signal);
-    // A run that does not stop within seconds has not heard the signal.
-    int status = 0;
-    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
-      if (waited == 1000) {
-        ADD_FAILURE() << "the run went on after signal " << signal;
-        ::kill(pid, SIGKILL);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    testing::reliability::Spawned run({QUIBROLL_BINARY, "--headless", "--script", "run.txt"}, directory, fs::path(),
+                                      directory / "errors.txt");
     Ended ended;
-    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    EXPECT_TRUE(run.waitFor([&] { return fs::exists(directory / "QUIBSPED.DAT"); }))
+        << "the run ended before it wrote its speed file: " << testing::readBytes(directory / "errors.txt");
+    std::this_thread::sleep_for(delay);
+    run.signal(signal);
+    const auto status = run.wait();
+    EXPECT_TRUE(status) << "the run went on after signal " << signal;
+    if (status && WIFEXITED(*status)) ended.status = WEXITSTATUS(*status);
     ended.errors = testing::readBytes(directory / "errors.txt");
     fs::remove(directory / "errors.txt");
     return ended;

@@ -6,10 +6,15 @@
 //   quibroll_soak [--hours H] [--seconds S] [--jobs J] [--seed N]
 //
 // Runs until the workers have played H emulated hours between them (100 by
-// default) or S seconds of real time have passed (no limit by default), then
-// prints its figures. Exit status 0 when every check held, 1 when one failed
+// default) or S seconds of real time have passed (no limit by default: a run
+// under way is ended there too, as its emulated-time limit ends it), then
+// prints its figures. Without --jobs, one worker for each processor this
+// process may use (its affinity, as nproc says). Exit status 0 when every check held, 1 when one failed
 // (the worker's seed and data directory are printed to go back to it), 2 for
 // a bad command line.
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   double hours = 100;
   double seconds = 0;  // 0: no limit
-  int jobs = 0;        // 0: one per processor
+  int jobs = 0;        // 0: one per processor this process may use
   std::uint64_t seed = 1;
 };
 
@@ -68,12 +73,45 @@ std::filesystem::path scratchRoot() {
   return std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
 }
 
+// The processors this process may use: a machine's other processors, kept
+// from it by its affinity, would only make the workers share these.
+int usableProcessors() {
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  if (::sched_getaffinity(0, sizeof usable, &usable) != 0) return 1;
+  return std::max(1, CPU_COUNT(&usable));
+}
+
+// The monkey, until the real time is up: the run under way then ends as at
+// its emulated-time limit.
+class UntilTheDeadline final : public Player {
+ public:
+  UntilTheDeadline(Monkey& monkey, Clock::time_point deadline) : monkey_(monkey), deadline_(deadline) {}
+  void meanwhile(const Moment& now) override {
+    endAtTheDeadline();
+    monkey_.meanwhile(now);
+  }
+  void answer(const Moment& now) override {
+    endAtTheDeadline();
+    monkey_.answer(now);
+  }
+  void entering(Flow flow) override { monkey_.entering(flow); }
+
+ private:
+  void endAtTheDeadline() const {
+    if (Clock::now() >= deadline_) throw RunEnded{0, ""};
+  }
+  Monkey& monkey_;
+  Clock::time_point deadline_;
+};
+
 // One worker: runs after runs of the game in its own directory until its
 // share of the emulated hours is played or the real time is up.
 int work(const std::filesystem::path& directory, std::uint64_t seed, Nanos share, Clock::time_point deadline,
          int reportTo) {
   std::filesystem::create_directories(directory);
   Monkey monkey(seed);
+  UntilTheDeadline player(monkey, deadline);
   std::mt19937_64 days(seed ^ 0x9e3779b97f4a7c15ULL);
   Figures total;
   int status = 0;
@@ -82,7 +120,7 @@ int work(const std::filesystem::path& directory, std::uint64_t seed, Nanos share
       // Runs start at any time of day, some of them shortly before midnight.
       const Nanos startOfDay = std::uniform_int_distribution<Nanos>(0, kDay - 1)(days);
       const Nanos limit = std::min<Nanos>(share - total.emulated, 6 * 3600 * kSecond);
-      total += watchedRun(directory, monkey, startOfDay, limit);
+      total += watchedRun(directory, player, startOfDay, limit);
     }
   } catch (const Broken& broken) {
     std::fprintf(stderr, "soak worker with seed %" PRIu64 " in %s, after %" PRId64 " runs: %s\n", seed,
@@ -109,7 +147,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quibroll_soak [--hours H] [--seconds S] [--jobs J] [--seed N]\n");
     return 2;
   }
-  const int jobs = options.jobs > 0 ? options.jobs : std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+  const int jobs = options.jobs > 0 ? options.jobs : usableProcessors();
   const auto started = Clock::now();
   const auto deadline =
       options.seconds > 0
@@ -124,8 +162,11 @@ int main(int argc, char** argv) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return 1;
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A worker ends with the soak, however the soak ends.
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
       ::close(pipeEnds[0]);
       const int status = work(root / ("worker-" + std::to_string(j)), options.seed + static_cast<std::uint64_t>(j),
                               share, deadline, pipeEnds[1]);

@@ -7,10 +7,10 @@
 #   sound_messages.sh QUIBROLL_BINARY
 set -euo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/sound_test_start.sh" "$1"
+source "$(dirname "${BASH_SOURCE[0]}")/sound_test_start.sh" "$1" 45
 printf 'at 1\nquit\n' >"$work/quit.txt"
 for driver in alsa nowhere; do
-  (cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=$driver "$quibroll" --script quit.txt 2>err.txt) ||
+  (cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=$driver bounded "$quibroll" --script quit.txt 2>err.txt) ||
     fail "the game failed with the sound driver $driver: $(cat "$work/err.txt")"
   lines=$(wc -l <"$work/err.txt")
   ((lines <= 1)) || fail "with $driver the terminal got $lines lines: $(cat "$work/err.txt")"
@@ -20,7 +20,7 @@ for driver in alsa nowhere; do
   echo "$driver: $(cat "$work/err.txt")"
 done
 # Asked to be verbose, it says how the sound and the display are driven.
-(cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$quibroll" --script quit.txt --verbose 2>err.txt)
+(cd "$work" && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bounded "$quibroll" --script quit.txt --verbose 2>err.txt)
 grep -q '^quibroll: sound: dummy, [0-9]* Hz, buffers of [0-9]* samples .*, latency [0-9.]* ms' "$work/err.txt" ||
   fail "--verbose does not describe the sound: $(cat "$work/err.txt")"
 grep -q '^quibroll: display: [0-9.]* Hz, .*; pictures at each refresh of the display' "$work/err.txt" ||

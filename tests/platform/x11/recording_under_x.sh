@@ -13,19 +13,19 @@
 set -euo pipefail
 
 quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh" "xdotool compare" "xvfb, xdotool, imagemagick"
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh" "xdotool compare" "xvfb, xdotool, imagemagick" 220
 
 start_x_server
 
 # Starts the game in a window on the data folder $1 and waits for the window
 # titled $2.
 start() {
-  SDL_AUDIODRIVER=dummy "$quibroll" --clock 08:00:00 --scale 1 --data-dir "$1" \
-    >"$work/game.out" 2>"$work/game.err" &
+  SDL_AUDIODRIVER=dummy in_background "$quibroll" --clock 08:00:00 --scale 1 --data-dir "$1" \
+    >"$work/game.out" 2>"$work/game.err"
   game=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "$2" | head -n 1) || true
+  window=$(bounded xdotool search --sync --onlyvisible --name "$2" | head -n 1) || true
   [[ -n $window ]] || fail "no window named $2 came up"
-  timeout 10 xdotool windowfocus --sync "$window" || fail "the window cannot be given the focus"
+  bounded xdotool windowfocus --sync "$window" || fail "the window cannot be given the focus"
 }
 press() {
   kill -0 "$game" 2>/dev/null || fail "the game ended early"
@@ -62,7 +62,7 @@ sleep 1.5
 press F12 1  # the course end with the best scores, at the another-game prompt
 press n 1.2
 press space 0
-wait "$game" || fail "the game did not end well"
+ended "$game" || fail "the game did not end well"
 game=""
 
 recordings=("$work"/data/recordings/*.txt)
@@ -82,14 +82,14 @@ for folder in "$work/other" "$work/again"; do
   printf ' 1 \r\n' >"$folder/QUIBSPED.DAT"
   echo mine >"$folder/notes.txt"
 done
-proof=$(cd "$work/other" && "$quibroll" --verify "$recording" --json) || fail "the recording does not verify: $proof"
+proof=$(cd "$work/other" && bounded "$quibroll" --verify "$recording" --json) || fail "the recording does not verify: $proof"
 [[ $(field "$proof" result) == finished ]] || fail "not finished: $proof"
 [[ $(field "$proof" course) == 6 && $(field "$proof" forfeits) == 6 ]] || fail "not six forfeited holes: $proof"
 [[ $(grep -o '"forfeit":true' <<<"$proof" | wc -l) == 6 ]] || fail "the holes are not the six played: $proof"
 for time in $(grep -o '"time":"[^"]*"' <<<"$proof" | cut -d'"' -f4); do
   [[ $time =~ ^0:00:0[1-9]$ ]] || fail "a hole of $time, not the seconds the window played: $proof"
 done
-again=$(cd "$work/again" && "$quibroll" --verify - --json <"$recording")
+again=$(cd "$work/again" && bounded "$quibroll" --verify - --json <"$recording")
 [[ $again == "$proof" ]] || fail "two verifications differ: $proof / $again"
 [[ -z $(ls "$work/other" | grep -v -e QUIBROLL.DAT -e QUIBSPED.DAT -e notes.txt) ]] || fail "--verify wrote into its folder"
 [[ $(cat "$work/other/QUIBSPED.DAT") == " 1 "$'\r' ]] || fail "--verify changed a file of its folder"
@@ -101,7 +101,7 @@ again=$(cd "$work/again" && "$quibroll" --verify - --json <"$recording")
   echo "shot end.png"
   tail -n 3 "$recording"
 } >"$work/replay.txt"
-(cd "$work/again" && "$quibroll" --headless --script "$work/replay.txt" --data-dir "$work/again") ||
+(cd "$work/again" && bounded "$quibroll" --headless --script "$work/replay.txt" --data-dir "$work/again") ||
   fail "the headless replay failed"
 for file in QUIBROLL.DAT QUIBSPED.DAT QUIBFLKR.DAT TEMPQUIB.DAT; do
   if [[ -e $work/data/$file ]]; then
@@ -114,15 +114,15 @@ count=$(compare -metric AE "$shot" "$work/again/end.png" null: 2>&1) || true
 [[ $count == 0 ]] || fail "the last screen differs from the window's in $count pixels"
 
 # --- The recording watched with the playback keys, which never reach the game. ---
-SDL_AUDIODRIVER=dummy "$quibroll" --replay "$recording" --scale 1 --data-dir "$work/watch" \
-  >"$work/game.out" 2>"$work/game.err" &
+SDL_AUDIODRIVER=dummy in_background "$quibroll" --replay "$recording" --scale 1 --data-dir "$work/watch" \
+  >"$work/game.out" 2>"$work/game.err"
 game=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^QuibRoll replay - .* - 1x$' | head -n 1) || true
+window=$(bounded xdotool search --sync --onlyvisible --name '^QuibRoll replay - .* - 1x$' | head -n 1) || true
 [[ -n $window ]] || fail "no replay window came up"
-timeout 10 xdotool windowfocus --sync "$window" || fail "the replay window cannot be given the focus"
+bounded xdotool windowfocus --sync "$window" || fail "the replay window cannot be given the focus"
+titled() { [[ $(xdotool getwindowname "$window") =~ $1 ]]; }
 title_becomes() {
-  for _ in $(seq 50); do [[ $(xdotool getwindowname "$window") =~ $1 ]] && return 0; sleep 0.1; done
-  fail "the replay's title is $(xdotool getwindowname "$window"), not $1"
+  until_limit titled "$1" || fail "the replay's title is $(xdotool getwindowname "$window"), not $1"
 }
 press plus 0
 title_becomes ' - 2x$'
@@ -131,7 +131,7 @@ title_becomes ' - paused '
 press n 0
 title_becomes ' - hole 1 - paused '
 kill -TERM "$game"
-wait "$game" || true
+ended "$game" || true
 game=""
 [[ ! -e $work/watch ]] || fail "the replay wrote into the data folder"
 
@@ -142,7 +142,7 @@ forfeit_hole
 next_hole
 press f 0.5
 kill -TERM "$game"
-wait "$game" || true
+ended "$game" || true
 game=""
 marked=$(cat "$work/resume/recordings/unfinished") || fail "the course under way is not marked unfinished"
 start "$work/resume" '^QuibRoll \(resumed\)$'
@@ -153,12 +153,12 @@ for _ in 3 4 5 6; do next_hole; forfeit_hole; done
 sleep 1.5
 press n 1.2
 press space 0
-wait "$game" || fail "the resumed game did not end well"
+ended "$game" || fail "the resumed game did not end well"
 game=""
 [[ ! -e $work/resume/recordings/$marked ]] || fail "the unfinished recording was not superseded"
 resumed=("$work"/resume/recordings/*.txt)
 ((${#resumed[@]} == 1)) || fail "not one recording after the resume: ${resumed[*]}"
 grep -q "^# resumed from $marked" "${resumed[0]}" || fail "the new recording does not say what it resumed"
-proof=$("$quibroll" --verify "${resumed[0]}" --json) || fail "the resumed course does not verify: $proof"
+proof=$(bounded "$quibroll" --verify "${resumed[0]}" --json) || fail "the resumed course does not verify: $proof"
 [[ $(field "$proof" course) == 6 && $(field "$proof" forfeits) == 6 ]] || fail "not six forfeited holes: $proof"
 echo "1 passed, 0 failed"

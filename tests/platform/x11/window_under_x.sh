@@ -13,7 +13,7 @@
 set -euo pipefail
 
 quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh" "xdotool xprop import convert compare" "xvfb, xdotool, x11-utils, imagemagick"
+source "$(dirname "${BASH_SOURCE[0]}")/x_server.sh" "xdotool xprop import convert compare" "xvfb, xdotool, x11-utils, imagemagick" 100
 
 # What a headless run shows for the same keys, one picture for each screen.
 cat >"$work/keys.txt" <<'SCRIPT'
@@ -31,31 +31,30 @@ wait 1s
 shot playing.png
 quit
 SCRIPT
-(cd "$work" && "$quibroll" --headless --script keys.txt) || fail "the headless run failed"
+(cd "$work" && bounded "$quibroll" --headless --script keys.txt) || fail "the headless run failed"
 
 # An X server of our own on a free display.
 start_x_server
 
-SDL_AUDIODRIVER=dummy "$quibroll" --clock 12:00:00 --scale 3 --data-dir "$work/data" \
-  >"$work/game.out" 2>"$work/game.err" &
+SDL_AUDIODRIVER=dummy in_background "$quibroll" --clock 12:00:00 --scale 3 --data-dir "$work/data" \
+  >"$work/game.out" 2>"$work/game.err"
 game=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^QuibRoll$' | head -n 1) || true
+window=$(bounded xdotool search --sync --onlyvisible --name '^QuibRoll$' | head -n 1) || true
 [[ -n $window ]] || fail "no window named QuibRoll came up"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ $WIDTH == 960 && $HEIGHT == 720 ]] || fail "the window is ${WIDTH}x$HEIGHT, not 960x720 (--scale 3)"
 # The window carries the game's icon, 64 x 64, for the desktop to show.
 # (It is set just after the window appears.)
-for _ in $(seq 50); do
+has_icon() {
   # All of xprop's answer is read: cut short by a pipe, xprop would die of
   # SIGPIPE and the pipeline fail.
   icon=$(xprop -id "$window" _NET_WM_ICON 2>&1) || true
   icon=${icon:0:200}
-  [[ $icon == *"Icon (64 x 64)"* || $icon == *"= 64, 64,"* ]] && break
-  sleep 0.1
-done
-[[ $icon == *"Icon (64 x 64)"* || $icon == *"= 64, 64,"* ]] || fail "the window has no icon of its own: $icon"
+  [[ $icon == *"Icon (64 x 64)"* || $icon == *"= 64, 64,"* ]]
+}
+until_limit has_icon || fail "the window has no icon of its own: $icon"
 # No window manager gives the focus: the keys go where the X server's focus is.
-timeout 10 xdotool windowfocus --sync "$window" || fail "the window cannot be given the focus"
+bounded xdotool windowfocus --sync "$window" || fail "the window cannot be given the focus"
 
 # The window as the X server holds it, brought down to the PC's 320 x 200 by
 # taking the pixel at the centre of each of the PC's pixels.
@@ -78,33 +77,33 @@ differing() {
 
 # Waits until the window shows the headless run's picture of the same screen.
 await() {
-  local picture=$1 seconds=$2 count=""
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
+  local picture=$1 count=""
+  shows() {
     capture shown.png
     count=$(differing "$work/shown.png" "$work/$picture")
     [[ $count == 0 ]] && return 0
     kill -0 "$game" 2>/dev/null || fail "the game ended early"
-    sleep 0.3
-  done
-  cp "$work/shown.png" "$work/last-shown.png"
-  fail "the window never showed what the headless run shows as $picture ($count pixels differ)"
+    return 1
+  }
+  until_limit shows || fail "the window never showed what the headless run shows as $picture ($count pixels differ)"
 }
 
 press() { xdotool key --clearmodifiers "$1"; }
 
-await instructions.png 40
+await instructions.png
 press g
-await length.png 10
+await length.png
 press 1
-await begin.png 10
+await begin.png
 press space
 sleep 1
 press F12
 
 # The screenshot: named for the local time, in the data folder, and said so.
-for _ in $(seq 50); do grep -q 'screenshot saved as' "$work/game.err" && break; sleep 0.1; done
-line=$(grep 'screenshot saved as' "$work/game.err") || fail "the game did not say it saved a screenshot"
+screenshots() { grep -c 'screenshot saved as' "$work/game.err" || true; }
+more_screenshots_than() { (($(screenshots) > $1)); }
+until_limit more_screenshots_than 0 || fail "the game did not say it saved a screenshot"
+line=$(grep 'screenshot saved as' "$work/game.err")
 shot=${line#quibroll: screenshot saved as }
 [[ $(dirname "$shot") == "$work/data" ]] || fail "the screenshot went to $(dirname "$shot"), not the data folder"
 [[ $(basename "$shot") =~ ^quibroll-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "the screenshot is named $(basename "$shot")"
@@ -129,15 +128,12 @@ kill -0 "$game" 2>/dev/null || fail "the game ended"
 # X screen (1280 x 1024) and shows the same play, and F11 gives the window
 # back as it was.
 
-# The size of the window becoming WIDTHxHEIGHT within five seconds.
-await_size() {
-  for _ in $(seq 50); do
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    [[ ${WIDTH}x$HEIGHT == "$1" ]] && return 0
-    sleep 0.1
-  done
-  return 1
+# The size of the window becoming WIDTHxHEIGHT.
+sized() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [[ ${WIDTH}x$HEIGHT == "$1" ]]
 }
+await_size() { until_limit sized "$1"; }
 press F11
 await_size 1280x1024 || fail "in full screen the window is ${WIDTH}x$HEIGHT at $X,$Y, not the whole 1280x1024 screen"
 [[ $X == 0 && $Y == 0 ]] || fail "in full screen the window stands at $X,$Y, not 0,0"
@@ -145,9 +141,9 @@ await_size 1280x1024 || fail "in full screen the window is ${WIDTH}x$HEIGHT at $
 # the window shows against the game's own screenshot of the same moment
 # (the hole goes on meanwhile, and may even end).
 for _ in $(seq 10); do
-  saved=$(grep -c 'screenshot saved as' "$work/game.err" || true)
+  saved=$(screenshots)
   press F12
-  for _ in $(seq 50); do (($(grep -c 'screenshot saved as' "$work/game.err") > saved)) && break; sleep 0.1; done
+  until_limit more_screenshots_than "$saved" || fail "the game did not say it saved a screenshot in full screen"
   capture full-screen.png
   convert "$work/window.png" -crop 1280x960+0+32 +repage -sample '320x200!' -type TrueColor "$work/full-screen.png"
   shot=$(grep 'screenshot saved as' "$work/game.err" | tail -n 1)
