@@ -14,6 +14,9 @@
 set -euo pipefail
 
 quibroll=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+# The test's own limit, below ctest's TIMEOUT of 240 s: a wait that reaches
+# it fails the test, and the windows die with the script (setpriv).
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/bounded.sh" 220
 if ! command -v convert >/dev/null; then
   if [[ ${CI:-} == true ]]; then
     echo "FAIL: convert not installed (tools/install-deps.sh installs imagemagick)" >&2
@@ -61,19 +64,19 @@ signals=(KILL TERM HUP INT)
 for signal in "${signals[@]}"; do
   mkdir -p "$work/$signal/first" "$work/$signal/second" "$work/$signal/headless"
   (cd "$work/$signal/first" &&
-    exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$quibroll" --script "$work/window.txt" \
-      --data-dir "$work/$signal/data" >out 2>err) &
+    exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy setpriv --pdeathsig KILL -- "$quibroll" \
+      --script "$work/window.txt" --data-dir "$work/$signal/data" >out 2>err) &
   game[$signal]=$!
 done
 
 for signal in "${signals[@]}"; do
   folder=$work/$signal
-  for _ in $(seq 2400); do
-    [[ -e $folder/first/k-21000.png ]] && break
+  reached() {
+    [[ -e $folder/first/k-21000.png ]] && return 0
     kill -0 "${game[$signal]}" 2>/dev/null || fail "$signal: the first window ended early: $(cat "$folder/first/err")"
-    sleep 0.05
-  done
-  [[ -e $folder/first/k-21000.png ]] || fail "$signal: the first window never reached 21 s of play"
+    return 1
+  }
+  until_limit reached || fail "$signal: the first window never reached 21 s of play"
   kill -"$signal" "${game[$signal]}"
   status=0
   wait "${game[$signal]}" 2>/dev/null || status=$?
@@ -106,14 +109,15 @@ for signal in "${signals[@]}"; do
 
   # The next start resumes it; its pictures are saved as they are shown.
   (cd "$folder/second" &&
-    exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 "$quibroll" \
-      --data-dir "$folder/data" --scale 1 --scaling nearest >out 2>err) &
+    exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_VIDEO_DUMMY_SAVE_FRAMES=1 setpriv --pdeathsig KILL -- \
+      "$quibroll" --data-dir "$folder/data" --scale 1 --scaling nearest >out 2>err) &
   game[$signal]=$!
-  for _ in $(seq 600); do
-    grep -q 'the game is yours' "$folder/second/err" && [[ -e $folder/second/SDL_window1-00000002.bmp ]] && break
+  shown() {
+    grep -q 'the game is yours' "$folder/second/err" && [[ -e $folder/second/SDL_window1-00000002.bmp ]] && return 0
     kill -0 "${game[$signal]}" 2>/dev/null || fail "$signal: the resumed window ended early: $(cat "$folder/second/err")"
-    sleep 0.05
-  done
+    return 1
+  }
+  until_limit shown || fail "$signal: the resumed window showed no game: $(cat "$folder/second/err")"
   kill -TERM "${game[$signal]}"
   status=0
   wait "${game[$signal]}" || status=$?
@@ -142,4 +146,4 @@ for signal in "${signals[@]}"; do
     fail "$signal: the game a second earlier looks the same: the pictures prove nothing"
   echo "$signal: stopped $shot ms into the session, resumed at $resumed_ns ns, its first picture the game's there"
 done
-echo "1 passed, 0 failed"
+echo "every stop resumed where it should"
