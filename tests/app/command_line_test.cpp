@@ -330,8 +330,10 @@ TEST(CommandLine, RecordingOptionsThatDoNotGoTogetherSaySo) {
     const char* message;
   } cases[] = {
       {{"--verify"}, "--verify needs a file name, or - for the standard input"},
-      {{"--verify", "a", "--data-dir", "d"}, "--verify takes only --json and --max-emulated-seconds, not --data-dir"},
-      {{"--verify", "a", "--headless"}, "--verify takes only --json and --max-emulated-seconds, not --headless"},
+      {{"--verify", "a", "--data-dir", "d"},
+       "--verify takes only --json, --max-emulated-seconds and --splits, not --data-dir"},
+      {{"--verify", "a", "--headless"},
+       "--verify takes only --json, --max-emulated-seconds and --splits, not --headless"},
       {{"--json"}, "--json works only with --verify FILE"},
       {{"--max-emulated-seconds", "5"}, "--max-emulated-seconds works only with --verify FILE"},
       {{"--verify", "a", "--max-emulated-seconds", "0"},
