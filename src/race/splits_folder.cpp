@@ -48,7 +48,7 @@ SplitsTable SplitsFolder::takeIn(const SplitsTable& bests) const {
   DataFiles files(folder_);
   describe(files);
   const DataFiles::Lock held = files.lock(kSplitsLock, kSplitsFile);
-  const SplitsTable before = readFrom(files);
+  SplitsTable before = readFrom(files);
   SplitsTable after = before;
   quib::takeIn(after, bests);
   if (after != before) {

@@ -54,6 +54,9 @@ std::string clockText(int seconds) {
   return text;
 }
 
+// A line too long for one literal, from two.
+std::string joined(const char* first, const char* rest) { return std::string(first) + rest; }
+
 // The splits file as the game writes it, from its lines.
 std::string fileOf(const std::vector<std::string>& lines) {
   std::string text;
@@ -71,18 +74,18 @@ std::vector<SplitsCase> cases() {
        1,
        {{0, 3, 30}, {0, 7, 45}, {0, 1, 20}, {0, 12, 60}, {0, 5, 25}, {0, 9, 40}},
        {{
-           "split hole=1 maze=3 end=in time=30 course_time=30 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=30 new_best=yes",
-           "split hole=2 maze=7 end=in time=45 course_time=75 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=75 new_best=yes",
-           "split hole=3 maze=1 end=in time=20 course_time=95 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=95 new_best=yes",
-           "split hole=4 maze=12 end=in time=60 course_time=155 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=155 new_best=yes",
-           "split hole=5 maze=5 end=in time=25 course_time=180 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=180 new_best=yes",
-           "split hole=6 maze=9 end=in time=40 course_time=220 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=220 new_best=yes",
+           joined("split hole=1 maze=3 end=in time=30 course_time=30 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=30 new_best=yes"),
+           joined("split hole=2 maze=7 end=in time=45 course_time=75 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=75 new_best=yes"),
+           joined("split hole=3 maze=1 end=in time=20 course_time=95 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=95 new_best=yes"),
+           joined("split hole=4 maze=12 end=in time=60 course_time=155 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=155 new_best=yes"),
+           joined("split hole=5 maze=5 end=in time=25 course_time=180 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=180 new_best=yes"),
+           joined("split hole=6 maze=9 end=in time=40 course_time=220 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=220 new_best=yes"),
        }},
        kFirstCourseFile},
       {"ANewBestAtOneHoleOnly",
@@ -90,18 +93,24 @@ std::vector<SplitsCase> cases() {
        1,
        {{0, 3, 31}, {0, 7, 45}, {0, 1, 18}, {0, 12, 61}, {0, 5, 25}, {0, 9, 41}},
        {{
-           "split hole=1 maze=3 end=in time=31 course_time=31 best_maze=30 delta_maze=+1 best_course_at_hole=30 "
-           "delta_course=+1 pace=loss sum_of_best=30 new_best=no",
-           "split hole=2 maze=7 end=in time=45 course_time=76 best_maze=45 delta_maze=+0 best_course_at_hole=75 "
-           "delta_course=+1 pace=even sum_of_best=75 new_best=no",
-           "split hole=3 maze=1 end=in time=18 course_time=94 best_maze=20 delta_maze=-2 best_course_at_hole=95 "
-           "delta_course=-1 pace=gain sum_of_best=93 new_best=yes",
-           "split hole=4 maze=12 end=in time=61 course_time=155 best_maze=60 delta_maze=+1 best_course_at_hole=155 "
-           "delta_course=+0 pace=loss sum_of_best=153 new_best=no",
-           "split hole=5 maze=5 end=in time=25 course_time=180 best_maze=25 delta_maze=+0 best_course_at_hole=180 "
-           "delta_course=+0 pace=even sum_of_best=178 new_best=no",
-           "split hole=6 maze=9 end=in time=41 course_time=221 best_maze=40 delta_maze=+1 best_course_at_hole=220 "
-           "delta_course=+1 pace=loss sum_of_best=218 new_best=no",
+           joined(
+               "split hole=1 maze=3 end=in time=31 course_time=31 best_maze=30 delta_maze=+1 best_course_at_hole=30 ",
+               "delta_course=+1 pace=loss sum_of_best=30 new_best=no"),
+           joined(
+               "split hole=2 maze=7 end=in time=45 course_time=76 best_maze=45 delta_maze=+0 best_course_at_hole=75 ",
+               "delta_course=+1 pace=even sum_of_best=75 new_best=no"),
+           joined(
+               "split hole=3 maze=1 end=in time=18 course_time=94 best_maze=20 delta_maze=-2 best_course_at_hole=95 ",
+               "delta_course=-1 pace=gain sum_of_best=93 new_best=yes"),
+           joined("split hole=4 maze=12 end=in time=61 course_time=155 best_maze=60 delta_maze=+1 "
+                  "best_course_at_hole=155 ",
+                  "delta_course=+0 pace=loss sum_of_best=153 new_best=no"),
+           joined(
+               "split hole=5 maze=5 end=in time=25 course_time=180 best_maze=25 delta_maze=+0 best_course_at_hole=180 ",
+               "delta_course=+0 pace=even sum_of_best=178 new_best=no"),
+           joined(
+               "split hole=6 maze=9 end=in time=41 course_time=221 best_maze=40 delta_maze=+1 best_course_at_hole=220 ",
+               "delta_course=+1 pace=loss sum_of_best=218 new_best=no"),
        }},
        // The course was a second slower: only the maze's best is new.
        fileOf({"quibroll splits 1", "maze 1 18", "maze 3 30", "maze 5 25", "maze 7 45", "maze 9 40", "maze 12 60",
@@ -111,18 +120,19 @@ std::vector<SplitsCase> cases() {
        1,
        {{0, 2, 480, End::Expired}, {0, 7, 45}, {0, 1, 20}, {0, 12, 60}, {0, 5, 25}, {0, 9, 40}},
        {{
-           "split hole=1 maze=2 end=expired time=480 course_time=480 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=- new_best=no",
-           "split hole=2 maze=7 end=in time=45 course_time=525 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=- new_best=yes",
-           "split hole=3 maze=1 end=in time=20 course_time=545 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=- new_best=yes",
-           "split hole=4 maze=12 end=in time=60 course_time=605 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=- new_best=yes",
-           "split hole=5 maze=5 end=in time=25 course_time=630 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=- new_best=yes",
-           "split hole=6 maze=9 end=in time=40 course_time=670 best_maze=- delta_maze=- best_course_at_hole=- "
-           "delta_course=- pace=- sum_of_best=- new_best=yes",
+           joined("split hole=1 maze=2 end=expired time=480 course_time=480 best_maze=- delta_maze=- "
+                  "best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=- new_best=no"),
+           joined("split hole=2 maze=7 end=in time=45 course_time=525 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=- new_best=yes"),
+           joined("split hole=3 maze=1 end=in time=20 course_time=545 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=- new_best=yes"),
+           joined("split hole=4 maze=12 end=in time=60 course_time=605 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=- new_best=yes"),
+           joined("split hole=5 maze=5 end=in time=25 course_time=630 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=- new_best=yes"),
+           joined("split hole=6 maze=9 end=in time=40 course_time=670 best_maze=- delta_maze=- best_course_at_hole=- ",
+                  "delta_course=- pace=- sum_of_best=- new_best=yes"),
        }},
        fileOf({"quibroll splits 1", "maze 1 20", "maze 5 25", "maze 7 45", "maze 9 40", "maze 12 60",
                "course 6 2:480 7:45 1:20 12:60 5:25 9:40"})},
@@ -131,18 +141,24 @@ std::vector<SplitsCase> cases() {
        1,
        {{0, 3, 10, End::Forfeit}, {0, 7, 40}, {0, 1, 20}, {0, 12, 50}, {0, 5, 25}, {0, 9, 40}},
        {{
-           "split hole=1 maze=3 end=forfeit time=10 course_time=10 best_maze=30 delta_maze=-20 best_course_at_hole=30 "
-           "delta_course=-20 pace=gain sum_of_best=30 new_best=no",
-           "split hole=2 maze=7 end=in time=40 course_time=50 best_maze=45 delta_maze=-5 best_course_at_hole=75 "
-           "delta_course=-25 pace=gain sum_of_best=70 new_best=yes",
-           "split hole=3 maze=1 end=in time=20 course_time=70 best_maze=20 delta_maze=+0 best_course_at_hole=95 "
-           "delta_course=-25 pace=even sum_of_best=90 new_best=no",
-           "split hole=4 maze=12 end=in time=50 course_time=120 best_maze=60 delta_maze=-10 best_course_at_hole=155 "
-           "delta_course=-35 pace=gain sum_of_best=140 new_best=yes",
-           "split hole=5 maze=5 end=in time=25 course_time=145 best_maze=25 delta_maze=+0 best_course_at_hole=180 "
-           "delta_course=-35 pace=even sum_of_best=165 new_best=no",
-           "split hole=6 maze=9 end=in time=40 course_time=185 best_maze=40 delta_maze=+0 best_course_at_hole=220 "
-           "delta_course=-35 pace=even sum_of_best=205 new_best=no",
+           joined("split hole=1 maze=3 end=forfeit time=10 course_time=10 best_maze=30 delta_maze=-20 "
+                  "best_course_at_hole=30 ",
+                  "delta_course=-20 pace=gain sum_of_best=30 new_best=no"),
+           joined(
+               "split hole=2 maze=7 end=in time=40 course_time=50 best_maze=45 delta_maze=-5 best_course_at_hole=75 ",
+               "delta_course=-25 pace=gain sum_of_best=70 new_best=yes"),
+           joined(
+               "split hole=3 maze=1 end=in time=20 course_time=70 best_maze=20 delta_maze=+0 best_course_at_hole=95 ",
+               "delta_course=-25 pace=even sum_of_best=90 new_best=no"),
+           joined("split hole=4 maze=12 end=in time=50 course_time=120 best_maze=60 delta_maze=-10 "
+                  "best_course_at_hole=155 ",
+                  "delta_course=-35 pace=gain sum_of_best=140 new_best=yes"),
+           joined(
+               "split hole=5 maze=5 end=in time=25 course_time=145 best_maze=25 delta_maze=+0 best_course_at_hole=180 ",
+               "delta_course=-35 pace=even sum_of_best=165 new_best=no"),
+           joined(
+               "split hole=6 maze=9 end=in time=40 course_time=185 best_maze=40 delta_maze=+0 best_course_at_hole=220 ",
+               "delta_course=-35 pace=even sum_of_best=205 new_best=no"),
        }},
        fileOf({"quibroll splits 1", "maze 1 20", "maze 3 30", "maze 5 25", "maze 7 40", "maze 9 40", "maze 12 50",
                "course 6 3:30 7:45 1:20 12:60 5:25 9:40"})},
@@ -151,17 +167,19 @@ std::vector<SplitsCase> cases() {
        2,
        {{0, 3, 30}, {1, 3, 25}, {1, 4, 50}, {0, 4, 40}},
        {{
-            "split hole=1 maze=3 end=in time=30 course_time=30 best_maze=- delta_maze=- best_course_at_hole=- "
-            "delta_course=- pace=- sum_of_best=30 new_best=yes",
+            joined("split hole=1 maze=3 end=in time=30 course_time=30 best_maze=- delta_maze=- best_course_at_hole=- ",
+                   "delta_course=- pace=- sum_of_best=30 new_best=yes"),
             // Maze 3's best is the other game's by now.
-            "split hole=2 maze=4 end=in time=40 course_time=70 best_maze=50 delta_maze=-10 best_course_at_hole=- "
-            "delta_course=- pace=- sum_of_best=65 new_best=yes",
+            joined(
+                "split hole=2 maze=4 end=in time=40 course_time=70 best_maze=50 delta_maze=-10 best_course_at_hole=- ",
+                "delta_course=- pace=- sum_of_best=65 new_best=yes"),
         },
         {
-            "split hole=1 maze=3 end=in time=25 course_time=25 best_maze=30 delta_maze=-5 best_course_at_hole=- "
-            "delta_course=- pace=- sum_of_best=25 new_best=yes",
-            "split hole=2 maze=4 end=in time=50 course_time=75 best_maze=- delta_maze=- best_course_at_hole=- "
-            "delta_course=- pace=- sum_of_best=75 new_best=yes",
+            joined(
+                "split hole=1 maze=3 end=in time=25 course_time=25 best_maze=30 delta_maze=-5 best_course_at_hole=- ",
+                "delta_course=- pace=- sum_of_best=25 new_best=yes"),
+            joined("split hole=2 maze=4 end=in time=50 course_time=75 best_maze=- delta_maze=- best_course_at_hole=- ",
+                   "delta_course=- pace=- sum_of_best=75 new_best=yes"),
         }},
        fileOf({"quibroll splits 1", "maze 3 25", "maze 4 40"})},
   };
