@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "program_run.h"
+#include "race/splits_table.h"
 #include "support/folder_listing.h"
 
 namespace quib::testing {
@@ -168,6 +169,44 @@ TEST(SplitsFile, KeepsOnlyWhatMayBeABest) {
       EXPECT_EQ(files.at("quibroll-splits.txt"), kept.at(course.name));
     }
   }
+}
+
+std::vector<std::string> fileLines(const std::string& text) {
+  std::vector<std::string> lines = linesOf(text);
+  for (std::string& line : lines) {
+    if (line.ends_with('\r')) line.pop_back();
+  }
+  return lines;
+}
+
+// Two games playing on one folder at once keep both their bests: the file
+// is what each alone would have written, merged.
+TEST(SplitsFile, TwoGamesAtOnceOnOneFolderKeepBoth) {
+  ProgramRun program;
+  program.write("six.txt", readBytes(fs::path(QUIBROLL_SOURCE_DIR) / "demos/six_holes.script"));
+  program.write("twelve.txt", readBytes(fs::path(QUIBROLL_SOURCE_DIR) / "demos/twelve_holes.script"));
+  SplitsTable merged;
+  for (const char* script : {"six.txt", "twelve.txt"}) {
+    const std::string alone = std::string("alone-") + script;
+    ASSERT_EQ(program.run("--headless --splits --script " + std::string(script) + " --data-dir " + alone).status, 0);
+    const ParsedSplits parsed = parseSplits(fileLines(readBytes(program.directory() / alone / "quibroll-splits.txt")));
+    ASSERT_EQ(parsed.error, std::nullopt);
+    takeIn(merged, parsed.table);
+  }
+  ASSERT_EQ(merged.bestCourses.size(), 2u);
+  // The shell waits for both and fails when either failed; each game writes
+  // its bests hole by hole. The first runs in the background from the run's
+  // folder, so the second names its paths in full.
+  const std::string at = "'" + program.directory().string() + "/";
+  const ProgramRun::Outcome both =
+      program.run("--headless --splits --script six.txt --data-dir shared >six.out 2>&1 & '" +
+                  std::string(QUIBROLL_BINARY) + "' --headless --splits --script " + at + "twelve.txt' --data-dir " +
+                  at + "shared' >" + at + "twelve.out' 2>&1; twelve=$?; wait $! && exit $twelve");
+  ASSERT_EQ(both.status, 0) << readBytes(program.directory() / "six.out")
+                            << readBytes(program.directory() / "twelve.out");
+  const ParsedSplits shared = parseSplits(fileLines(readBytes(program.directory() / "shared/quibroll-splits.txt")));
+  EXPECT_EQ(shared.error, std::nullopt);
+  EXPECT_EQ(shared.table, merged);
 }
 
 // --verify reads and writes no splits file, wherever it runs.
