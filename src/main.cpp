@@ -30,6 +30,7 @@
 #include "host/pc_settings.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/wav_file.h"
+#include "race/hole_splits.h"
 #ifdef QUIBROLL_HAVE_SDL
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_platform.h"
@@ -97,13 +98,24 @@ std::optional<std::string> pathThatIsNoFile(const CommandLine& options) {
   return std::nullopt;
 }
 
+// What a game tells the splits, when they are asked for.
+CourseWatch::Events splitsEvents(HoleSplits* splits) {
+  CourseWatch::Events events;
+  if (splits) events.holeEnded = [splits](const CourseRecord& course) { splits->holeEnded(course); };
+  return events;
+}
+
 // --verify: what a recording proves, as text or as one line of JSON.
+// With --splits, a line a hole first, against the recording's own earlier
+// holes: a verification writes nothing, the player's splits least of all.
 int verify(const CommandLine& options) {
   VerifyLimits limits;
   if (options.maxEmulatedSeconds) limits.longestEmulated = *options.maxEmulatedSeconds * kSecond;
   const FileBytes read = readGivenFile(*options.verify, limits.largestRecording);
+  HoleSplits splits(stdout, std::nullopt);
   const Verification verification =
-      read.bytes ? verifyRecording(*read.bytes, limits) : invalidRecording(read.error, "");
+      read.bytes ? verifyRecording(*read.bytes, limits, splitsEvents(options.splits ? &splits : nullptr))
+                 : invalidRecording(read.error, "");
   const std::string shown = options.json ? verificationJson(verification) + "\n" : verificationText(verification);
   std::fputs(shown.c_str(), stdout);
   std::fflush(stdout);
@@ -196,8 +208,11 @@ int play(const CommandLine& options, std::optional<Script> script) {
     const auto writeSound = [&] {
       if (options.wav) writeWav(*options.wav, platform.tones(), pc.now(), options.speakerVolume());
     };
+    // The splits are kept in the data folder the run plays in.
+    HoleSplits splits(stdout, options.splits ? std::optional<SplitsFolder>(folder) : std::nullopt);
+    CourseWatch watch(pc, splitsEvents(options.splits ? &splits : nullptr));
     try {
-      runQuibRoll(pc);
+      watch.run();
     } catch (...) {
       writeSound();
       throw;

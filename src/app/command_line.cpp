@@ -15,10 +15,9 @@ std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"
 
 ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullopt, std::move(message)}; }
 
-constexpr std::array<std::string_view, 11> kFlags{
-    "--headless",   "--fullscreen", "--mute",      "--pause-when-inactive",
-    "--no-gamepad", "--json",       "--no-record", "--no-resume",
-    "--resume",     "--demo",       "--verbose"};
+constexpr std::array<std::string_view, 12> kFlags{"--headless",   "--fullscreen", "--mute",   "--pause-when-inactive",
+                                                  "--no-gamepad", "--json",       "--splits", "--no-record",
+                                                  "--no-resume",  "--resume",     "--demo",   "--verbose"};
 constexpr std::array<std::string_view, 14> kValued{"--script",
                                                    "--clock",
                                                    "--record",
@@ -36,7 +35,7 @@ constexpr std::array<std::string_view, 14> kValued{"--script",
 constexpr std::array<std::string_view, 7> kPaths{"--script", "--record", "--wav",  "--data-dir",
                                                  "--verify", "--replay", "--solve"};
 // What goes with --verify; it runs nothing else.
-constexpr std::array<std::string_view, 3> kWithVerify{"--verify", "--json", "--max-emulated-seconds"};
+constexpr std::array<std::string_view, 4> kWithVerify{"--verify", "--json", "--max-emulated-seconds", "--splits"};
 // The options a headless run has no use for.
 constexpr std::array<std::string_view, 12> kWindowOnly{
     "--record", "--fullscreen", "--scale",  "--scaling", "--pause-when-inactive", "--no-gamepad",
@@ -172,6 +171,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
       if (name == "--pause-when-inactive") options.pauseWhenInactive = true;
       if (name == "--no-gamepad") options.gamepads = false;
       if (name == "--json") options.json = true;
+      if (name == "--splits") options.splits = true;
       if (name == "--no-record") options.noRecord = true;
       if (name == "--no-resume") options.noResume = true;
       if (name == "--resume") options.resume = true;
@@ -192,7 +192,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   if (options.verify) {
     for (const std::string_view name : given) {
       if (!among(name, kWithVerify))
-        return bad("--verify takes only --json and --max-emulated-seconds, not " + std::string(name));
+        return bad("--verify takes only --json, --max-emulated-seconds and --splits, not " + std::string(name));
     }
     options.action = CommandLine::Action::Verify;
     return ParsedCommandLine{options, std::nullopt};
@@ -227,6 +227,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
     }
   }
   if (options.wav && !options.headless) return bad("--wav works only with --headless");
+  if (options.splits && !options.headless) return bad("--splits works only with --headless or --verify FILE");
   return ParsedCommandLine{options, std::nullopt};
 }
 
@@ -239,8 +240,8 @@ std::optional<Nanos> chosenStartOfDay(const CommandLine& options, const std::opt
 std::string usageText() {
   return "Usage: quibroll [OPTION]...\n"
          "       quibroll --headless --script FILE [--clock HH:MM:SS[.hh]] [--wav FILE]\n"
-         "                [--volume N] [--mute] [--data-dir DIR]\n"
-         "       quibroll --verify FILE [--json] [--max-emulated-seconds N]\n"
+         "                [--volume N] [--mute] [--data-dir DIR] [--splits]\n"
+         "       quibroll --verify FILE [--json] [--max-emulated-seconds N] [--splits]\n"
          "       quibroll --solve FILE [--clock HH:MM:SS[.hh]] [--holes N] [--course 6|12]\n"
          "                [--seconds S] [--jobs J] [--initials XYZ] [--start-key E|D|S|F]\n"
          "                [--beam W]\n"
@@ -292,6 +293,11 @@ std::string usageText() {
          "                         finished course, 1 for one that ends early or does not\n"
          "                         replay, 2 for a file that is not a recording\n"
          "  --json                 with --verify: one line of JSON\n"
+         "  --splits               headless or with --verify: a line a hole on the\n"
+         "                         standard output, \"split hole=N maze=M ...\"; headless\n"
+         "                         against your bests, kept in quibroll-splits.txt in\n"
+         "                         the data folder; --verify against the recording's\n"
+         "                         own earlier holes, and writes nothing\n"
          "  --max-emulated-seconds N  with --verify: replay at most N s of emulated time\n"
          "                         (default 14400)\n"
          "  --script FILE          play the keys and commands of a script, such as a\n"

@@ -57,13 +57,18 @@ void CourseWatch::before(Flow state) {
       startSpeed_ = s.speedCount;
       if (events_.courseBegun) events_.courseBegun();
       break;
-    case Flow::Play: holeStarts_.push_back(game_.pc.now()); break;
+    case Flow::Play:
+      holeStarts_.push_back(game_.pc.now());
+      holeExpired_ = false;
+      break;
     case Flow::HoleEnd: {
       CourseRecord& course = courses_.back();
       std::string time;
       ELAPSED(s.holeStartTime, s.lastClockReading, time);
-      course.holes.push_back(HoleResult{s.holeNumber, s.mazeNumber, shortTime(time), holeEndedByForfeit_});
+      course.holes.push_back(
+          HoleResult{s.holeNumber, s.mazeNumber, shortTime(time), holeEndedByForfeit_, holeExpired_});
       holeEndedByForfeit_ = false;
+      if (events_.holeEnded) events_.holeEnded(course);
       break;
     }
     case Flow::CourseEnd: {
@@ -86,6 +91,7 @@ void CourseWatch::after(Flow state, Flow next) {
     case Flow::Play:
       // A hole that ends while the ball has not covered it was forfeited.
       if (next == Flow::HoleEnd) holeEndedByForfeit_ = !holeCovered(game_);
+      if (next == Flow::TimeLimitEnd) holeExpired_ = true;
       if (next == Flow::RestartEntry || next == Flow::ExitScreen) leaveCourse();
       break;
     case Flow::CourseEnd:

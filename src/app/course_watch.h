@@ -18,6 +18,7 @@ struct HoleResult {
   int maze = 0;      // 1 to 12
   std::string time;  // h:mm:ss
   bool forfeit = false;
+  bool expired = false;  // the hole clock reached eight minutes
 };
 
 // One course as the game played it, from the course-length menu on.
@@ -41,6 +42,7 @@ class CourseWatch {
   struct Events {
     std::function<void()> courseBegun;
     std::function<void(const CourseRecord&)> courseOver;  // finished (best scores done) or left
+    std::function<void(const CourseRecord&)> holeEnded;   // its last hole has just ended
   };
 
   explicit CourseWatch(Pc& pc, Events events = {});
@@ -74,6 +76,7 @@ class CourseWatch {
   bool inCourse_ = false;
   std::int16_t startSpeed_ = 0;
   bool holeEndedByForfeit_ = false;
+  bool holeExpired_ = false;
   std::vector<Nanos> holeStarts_;
 };
 

@@ -215,7 +215,7 @@ Verification invalidRecording(std::string reason, std::string_view bytesRead) {
   return v;
 }
 
-Verification verifyRecording(std::string_view text, const VerifyLimits& limits) {
+Verification verifyRecording(std::string_view text, const VerifyLimits& limits, CourseWatch::Events events) {
   if (text.size() > limits.largestRecording) {
     return invalidRecording(
         "the file is larger than " + std::to_string(limits.largestRecording) + " bytes, too large for a recording",
@@ -236,7 +236,7 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits) 
   ScratchFileCalls scratchCalls;
   VerifyingPlatform platform(withoutWrites(std::move(*parsed.script), v.refused), limits.longestEmulated);
   Pc pc(platform, PcSettings{v.startClock, folder.path(), &scratchCalls});
-  CourseWatch watch(pc);
+  CourseWatch watch(pc, std::move(events));
   platform.watch(watch);
   std::optional<std::string> failure;
   try {

@@ -55,7 +55,8 @@ Script withoutWrites(Script script, std::vector<std::string>& refused);
 // Replays the recording in a fresh scratch folder (made under $TMPDIR, or
 // /tmp, and removed afterwards), laid down from its `file` lines. `shot` and
 // `dump` are not carried out; nothing is written outside the folder.
-Verification verifyRecording(std::string_view text, const VerifyLimits& limits = {});
+// `events` are told what the replayed game does, as it does it.
+Verification verifyRecording(std::string_view text, const VerifyLimits& limits = {}, CourseWatch::Events events = {});
 
 // A verification that could not even start: the file was not a recording.
 Verification invalidRecording(std::string reason, std::string_view bytesRead);

@@ -310,6 +310,15 @@ TEST(CommandLine, ReadsTheRecordingOptions) {
   EXPECT_EQ(verify.options->verify, "-");
   EXPECT_TRUE(verify.options->json);
   EXPECT_EQ(verify.options->maxEmulatedSeconds, 600);
+  EXPECT_FALSE(verify.options->splits);
+
+  // The splits follow a run headless or a verification, and nothing else.
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{"--verify", "a", "--splits"}, {"--headless", "--script", "a", "--splits"}}) {
+    const auto splits = parseCommandLine(arguments);
+    ASSERT_TRUE(splits.options) << *splits.error;
+    EXPECT_TRUE(splits.options->splits);
+  }
 
   const auto replay = parseCommandLine(std::vector<std::string_view>{"--replay", "rec.txt", "--scale", "2"});
   ASSERT_TRUE(replay.options) << *replay.error;
@@ -330,9 +339,14 @@ TEST(CommandLine, RecordingOptionsThatDoNotGoTogetherSaySo) {
     const char* message;
   } cases[] = {
       {{"--verify"}, "--verify needs a file name, or - for the standard input"},
-      {{"--verify", "a", "--data-dir", "d"}, "--verify takes only --json and --max-emulated-seconds, not --data-dir"},
-      {{"--verify", "a", "--headless"}, "--verify takes only --json and --max-emulated-seconds, not --headless"},
+      {{"--verify", "a", "--data-dir", "d"},
+       "--verify takes only --json, --max-emulated-seconds and --splits, not --data-dir"},
+      {{"--verify", "a", "--headless"},
+       "--verify takes only --json, --max-emulated-seconds and --splits, not --headless"},
       {{"--json"}, "--json works only with --verify FILE"},
+      {{"--splits"}, "--splits works only with --headless or --verify FILE"},
+      {{"--script", "a", "--splits"}, "--splits works only with --headless or --verify FILE"},
+      {{"--replay", "a", "--splits"}, "--splits works only with --headless or --verify FILE"},
       {{"--max-emulated-seconds", "5"}, "--max-emulated-seconds works only with --verify FILE"},
       {{"--verify", "a", "--max-emulated-seconds", "0"},
        "--max-emulated-seconds takes a whole number of seconds from 1 to 86400, not '0'"},
