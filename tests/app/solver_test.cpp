@@ -12,6 +12,7 @@
 #include "app/script_player.h"
 #include "app/solver/course_solver.h"
 #include "app/solver/demo_course.h"
+#include "app/verification.h"
 #include "flow/quibroll.h"
 #include "host/key_names.h"
 #include "host/pc.h"
@@ -131,6 +132,75 @@ TEST(Solver, WinsTheFirstHolesOfDifferentMazesAndItsScriptReplaysThem) {
   EXPECT_GE(std::unique(mazes.begin(), mazes.end()) - mazes.begin(), 5) << "the cases should play different mazes";
 }
 
+// A search bounded by the beam's width, not by time, so that it is the same
+// on every machine.
+SearchLimits boundedByTheBeam(int widest) {
+  SearchLimits limits;
+  limits.seconds = 600;
+  limits.widestBeam = widest;
+  limits.jobs = 2;
+  return limits;
+}
+
+int secondsOf(const std::string& time) {  // m:ss or h:mm:ss
+  int seconds = 0;
+  std::size_t from = 0;
+  for (std::size_t colon = time.find(':'); from <= time.size(); colon = time.find(':', from)) {
+    seconds = seconds * 60 + std::stoi(time.substr(from, colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  return seconds;
+}
+
+// The course menu is answered with the length asked for: the course the
+// game set up, and the one that --verify replays from the script, have it.
+TEST(Solver, AnswersTheCourseMenuWithTheLengthAskedFor) {
+  for (const int length : {6, 12}) {
+    SCOPED_TRACE(std::to_string(length) + " holes");
+    CourseRequest request;
+    request.startOfDay = kNoon + 5 * kSecond;  // maze 9 first
+    request.courseLength = length;
+    request.holes = 1;
+    request.limits = boundedByTheBeam(16);
+    const SolvedCourse solved = solveCourse(request);
+    EXPECT_EQ(solved.courseLength, length);
+    ASSERT_EQ(solved.holes.size(), 1u);
+    EXPECT_TRUE(solved.holes[0].won);
+    const Verification verified = verifyRecording(headerLine() + solved.script);
+    EXPECT_EQ(verified.course.length, length);
+  }
+}
+
+// A whole course the solver won verifies as finished: every hole of the
+// length asked for, with the mazes and times the solver gave, no forfeit,
+// the total it gave and its initials in the best scores.
+TEST(Solver, AWholeSolvedCourseVerifiesAsTheCourseItReported) {
+  CourseRequest request;
+  request.startOfDay = kNoon + 5 * kSecond;
+  request.limits = boundedByTheBeam(16);
+  const SolvedCourse solved = solveCourse(request);
+  ASSERT_EQ(solved.holes.size(), 6u);
+  for (const SolvedHole& hole : solved.holes) EXPECT_TRUE(hole.won) << "maze " << hole.maze;
+  ASSERT_FALSE(solved.total.empty());
+
+  const Verification verified = verifyRecording(headerLine() + solved.script);
+  EXPECT_EQ(verified.result, Verification::Result::Finished) << verified.reason;
+  const CourseRecord& course = verified.course;
+  EXPECT_EQ(course.length, 6);
+  EXPECT_TRUE(course.finished);
+  ASSERT_EQ(course.holes.size(), solved.holes.size());
+  for (std::size_t i = 0; i < course.holes.size(); ++i) {
+    EXPECT_EQ(course.holes[i].maze, solved.holes[i].maze) << "hole " << i + 1;
+    EXPECT_EQ(secondsOf(course.holes[i].time), secondsOf(solved.holes[i].time)) << "hole " << i + 1;
+  }
+  EXPECT_EQ(course.forfeits(), 0);
+  EXPECT_EQ(secondsOf(course.total), secondsOf(solved.total));
+  EXPECT_TRUE(course.qualified);
+  EXPECT_TRUE(course.enteredBestScores);
+  EXPECT_EQ(course.initials, "SOL");
+}
+
 // The script stops at the last key the holes need: no quit, nothing after
 // the last steering key, so that it can be carried on.
 TEST(Solver, TheScriptEndsWithTheLastKeyItNeeds) {
@@ -207,6 +277,40 @@ TEST(Solver, ARefinedLineIsNeverSlowerAndPlaysToTheTimeItReports) {
     EXPECT_EQ(std::stoi(elapsed.substr(3, 2)) * 60 + std::stoi(elapsed.substr(6, 2)), refined.clockSeconds) << elapsed;
     EXPECT_EQ(game.pc.now() - start.pc.now, refined.length);
   }
+}
+
+// Maze 6 with the ball heading up and to the right from its start and the
+// pusher sent left: how the last hole of a twelve-hole course from 23:59:53
+// begins. The ball then circles on the right, beyond the walls from the
+// pusher, and never reaches the hole by itself; the pusher has to find its
+// way round the rings to it, which a pusher kept merely near the ball as the
+// crow flies never does.
+TEST(Solver, SteersThePusherRoundTheWallsToABallBeyondThem) {
+  CourseRequest request;
+  request.startOfDay = kNoon + 17 * kSecond;
+  GameSnapshot start = firstHoleStart(request);
+  ASSERT_EQ(start.state.mazeNumber, 6);
+  start.state.ballDx = 1;
+  start.state.ballDy = -1;
+  start.state.startKey = start.state.key = "S";
+
+  testing::TestMachine machine;
+  Game game(machine.pc);
+  restoreSnapshot(game, start);
+  EXPECT_EQ(playPlan(game, HolePlan{}, [](char) {}), Flow::TimeLimitEnd) << "the ball alone should not win";
+
+  SearchLimits limits = boundedByTheBeam(16);
+  limits.refinePoints = 0;
+  const HolePlan plan = searchHole(start, limits);
+  ASSERT_TRUE(plan.won);
+  EXPECT_LT(plan.clockSeconds, 60);
+  restoreSnapshot(game, start);
+  const Flow after = playPlan(game, plan, [&](char key) {
+    KeyPress press = *keyFromName(std::string(1, key));
+    press.stamp = game.pc.now();
+    game.pc.keyBuffer().push(press);
+  });
+  EXPECT_EQ(after, Flow::HoleEnd);
 }
 
 std::string committed(const char* name) {

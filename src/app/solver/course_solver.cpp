@@ -141,6 +141,7 @@ SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& repor
     hole.maze = game.state.mazeNumber;
     hole.startKey = game.state.startKey.empty() ? '?' : game.state.startKey[0];
 
+    solved.courseLength = game.state.endOfCourseIndex == 13 ? 12 : 6;
     GameSnapshot start;
     takeSnapshot(game, start);
     const auto began = std::chrono::steady_clock::now();
@@ -168,6 +169,14 @@ SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& repor
   }
   solved.script = std::move(run.script());
   return solved;
+}
+
+GameSnapshot firstHoleStart(const CourseRequest& request) {
+  SolverRun run(request, choiceDelayFor(request));
+  if (!run.toNextHole()) throw std::logic_error("the course ended before its first hole");
+  GameSnapshot start;
+  takeSnapshot(run.game(), start);
+  return start;
 }
 
 }  // namespace quib

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "app/solver/distance_field.h"
+#include "app/solver/pusher_paths.h"
 #include "app/solver/work_crew.h"
 #include "app/stop_signals.h"
 #include "host/key_names.h"
@@ -88,12 +89,20 @@ std::uint64_t layoutHash(const PlayScreen& screen) {
   return h;
 }
 
-// The fields of the screens a hole shows, one for each arrangement of its walls.
+// What one arrangement of a hole's walls tells the search: how far the ball
+// is from the hole, and the pusher from the ball.
+struct Layout {
+  Layout(const PlayScreen& screen, Point hole, Point ball) : ballWays(screen, hole, ball), pusherWays(screen) {}
+  DistanceField ballWays;
+  PusherPaths pusherWays;
+};
+
+// The layouts of the screens a hole shows, one for each arrangement of its walls.
 class FieldCache {
  public:
-  // The field for what `game` shows. Blanks the ball and the pusher on its
+  // The layout for what `game` shows. Blanks the ball and the pusher on its
   // screen: the line is not played on from this machine.
-  std::shared_ptr<const DistanceField> fieldFor(Game& game) {
+  std::shared_ptr<const Layout> fieldFor(Game& game) {
     const GameState& s = game.state;
     game.pc.PUTSPRITE(s.ball.x, s.ball.y, s.blankImage);
     game.pc.PUTSPRITE(s.pusher.x, s.pusher.y, s.blankImage);
@@ -103,14 +112,14 @@ class FieldCache {
       const std::lock_guard lock(mutex_);
       if (const auto found = fields_.find(key); found != fields_.end()) return found->second;
     }
-    auto field = std::make_shared<const DistanceField>(game.pc.playMemory(), s.hole, s.ball);
+    auto field = std::make_shared<const Layout>(game.pc.playMemory(), s.hole, s.ball);
     const std::lock_guard lock(mutex_);
     return fields_.emplace(key, std::move(field)).first->second;
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::uint64_t, std::shared_ptr<const DistanceField>> fields_;
+  std::map<std::uint64_t, std::shared_ptr<const Layout>> fields_;
 };
 
 // The hole clock's reading in whole seconds from the hole's start: what the
@@ -275,11 +284,11 @@ class BeamSearch {
     const GameState& s = game.state;
     const Point ball = s.ball;
     const Point pusher = s.pusher;
-    const std::shared_ptr<const DistanceField> field = staticField_ ? staticField_ : cache_.fieldFor(game);
-    const int near = std::max(std::abs(pusher.x - ball.x), std::abs(pusher.y - ball.y));
-    // A pixel of the ball's way weighs as much as 16 of the pusher's distance
-    // from it: the pusher is kept close enough to steer.
-    return std::int64_t{field->at(ball)} * 16 + near;
+    const std::shared_ptr<const Layout> layout = staticField_ ? staticField_ : cache_.fieldFor(game);
+    // A pixel of the ball's way weighs as much as 16 of the pusher's way to
+    // it: the pusher is kept close enough to steer. Its way goes round the
+    // walls: a ball beyond a wall is found by going round it.
+    return std::int64_t{layout->ballWays.at(ball)} * 16 + layout->pusherWays.between(pusher, ball);
   }
 
   static std::uint64_t identityOf(const GameState& s) {
@@ -422,7 +431,7 @@ class BeamSearch {
   WorkCrew crew_;
   std::vector<Searcher> searchers_;
   FieldCache cache_;
-  std::shared_ptr<const DistanceField> staticField_;
+  std::shared_ptr<const Layout> staticField_;
   GameSnapshot root_;
   GameSnapshot pointState_;
   std::vector<GameSnapshot> kept_, next_;
