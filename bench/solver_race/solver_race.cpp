@@ -2,12 +2,14 @@
 // on the first hole of courses from random clocks: a bar for the search that
 // no clock of the par table was picked to pass.
 //
-//   quibroll_solver_race [--per-maze N] [--seconds S] [--jobs J] [--seed X]
+//   quibroll_solver_race [--per-maze N] [--maze M] [--clock C] [--seconds S] [--jobs J]
+//                        [--start-key K] [--random-share R] [--key-time-passes P] [--seed X]
 //
-// For each maze, N clocks drawn at random (hour, minute, second and
-// hundredths) that put it first; for each, searchHole with S seconds on J
-// threads, then the random search on J threads until it has used as much CPU
-// time as the solver did. Prints one line a clock and a count of the clocks
+// For each maze (or maze M alone, or the clock C alone), N clocks drawn at random (hour, minute,
+// second and hundredths) that put it first; for each, searchHole with S
+// seconds on J threads (the first hole started with K when given), then the random search on J threads until it has
+// used R times (default 1) as much CPU time as the solver did. P sets the
+// solver's passes over the key times of its best line (0: none). Prints one line a clock and a count of the clocks
 // on which each was faster; docs/performance.md has the figures.
 #include <time.h>
 
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/script.h"
 #include "app/solver/course_solver.h"
 #include "app/solver/hole_search.h"
 #include "host/key_names.h"
@@ -70,7 +74,7 @@ struct RandomResult {
 };
 
 // Restart after restart from the hole's first frame: each line picks how
-// often it may press (every 2, 4, 8 or 16 frames) and how likely a press is,
+// often it may press (every 2 to 64 frames) and how likely a press is,
 // then presses one of the four turning keys at random; a line that can no
 // longer beat the best win is cut short.
 RandomResult randomSearch(const GameSnapshot& start, int jobs, double cpuSeconds, std::uint64_t seed) {
@@ -82,10 +86,10 @@ RandomResult randomSearch(const GameSnapshot& start, int jobs, double cpuSeconds
     threads.emplace_back([&, j] {
       Racer racer;
       std::mt19937_64 random(seed * 1000 + static_cast<std::uint64_t>(j));
-      const int spacings[] = {2, 4, 8, 16};
+      const int spacings[] = {2, 4, 8, 16, 32, 64};
       while (processSeconds() < until) {
         restoreSnapshot(racer.game, start);
-        const int spacing = spacings[random() % 4];
+        const int spacing = spacings[random() % 6];
         const double pressChance = std::uniform_real_distribution<double>(0.1, 1.0)(random);
         Flow flow = playFrame(racer.game, FrameStart::FrameCounter);
         for (int frame = 1; flow == Flow::Play; ++frame) {
@@ -123,17 +127,38 @@ int run(int argc, char** argv) {
   double seconds = 5;
   int jobs = 4;
   std::uint64_t seed = 1;
+  int onlyMaze = 0;
+  std::optional<Nanos> onlyClock;  // in hundredths of a second
+  std::optional<char> startKey;
+  double randomShare = 1;
+  SearchLimits limits;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name = argv[i];
-    if (name == "--per-maze")
-      perMaze = std::atoi(argv[i + 1]);
-    else if (name == "--seconds")
-      seconds = std::atof(argv[i + 1]);
-    else if (name == "--jobs")
-      jobs = std::atoi(argv[i + 1]);
-    else if (name == "--seed")
-      seed = std::strtoull(argv[i + 1], nullptr, 10);
-    else {
+    const char* const value = argv[i + 1];
+    if (name == "--per-maze") {
+      perMaze = std::atoi(value);
+    } else if (name == "--maze") {
+      onlyMaze = std::atoi(value);
+    } else if (name == "--seconds") {
+      seconds = std::atof(value);
+    } else if (name == "--jobs") {
+      jobs = std::atoi(value);
+    } else if (name == "--random-share") {
+      randomShare = std::atof(value);
+    } else if (name == "--key-time-passes") {
+      limits.keyTimePasses = std::atoi(value);
+    } else if (name == "--clock") {
+      const std::optional<Nanos> clock = parseTimeOfDay(value);
+      if (!clock) {
+        std::fprintf(stderr, "quibroll_solver_race: --clock takes HH:MM:SS.hh, not %s\n", value);
+        return 2;
+      }
+      onlyClock = *clock / (10 * kMillisecond);
+    } else if (name == "--start-key") {
+      startKey = value[0];
+    } else if (name == "--seed") {
+      seed = std::strtoull(value, nullptr, 10);
+    } else {
       std::fprintf(stderr, "quibroll_solver_race: no option %s\n", argv[i]);
       return 2;
     }
@@ -142,29 +167,34 @@ int run(int argc, char** argv) {
   std::map<int, int> clocksOfMaze;
   int wins = 0, ties = 0, losses = 0;
   std::printf("clock        maze key  solver (cpu s)   random (cpu s, restarts)\n");
-  while (static_cast<int>(clocksOfMaze.size()) < 12 ||
-         std::any_of(clocksOfMaze.begin(), clocksOfMaze.end(), [&](auto& m) { return m.second < perMaze; })) {
-    const Nanos hundredths = static_cast<Nanos>(random() % (24 * 3600 * 100));
+  const auto moreWanted = [&] {
+    if (onlyClock) return clocksOfMaze.empty();
+    if (onlyMaze != 0) return clocksOfMaze[onlyMaze] < perMaze;
+    return clocksOfMaze.size() < 12 ||
+           std::any_of(clocksOfMaze.begin(), clocksOfMaze.end(), [&](auto& m) { return m.second < perMaze; });
+  };
+  while (moreWanted()) {
+    const Nanos hundredths = onlyClock.value_or(static_cast<Nanos>(random() % (24 * 3600 * 100)));
     CourseRequest request;
     request.startOfDay = hundredths * 10 * kMillisecond;
+    request.firstStartKey = startKey;
     const GameSnapshot start = firstHoleStart(request);
     const int maze = start.state.mazeNumber;
-    if (clocksOfMaze[maze] >= perMaze) continue;
+    if ((onlyMaze != 0 && maze != onlyMaze) || clocksOfMaze[maze] >= perMaze) continue;
     ++clocksOfMaze[maze];
 
-    SearchLimits limits;
     limits.seconds = seconds;
     limits.jobs = jobs;
     const double before = processSeconds();
     const HolePlan plan = searchHole(start, limits);
     const double solverCpu = processSeconds() - before;
     const int solver = plan.won ? plan.clockSeconds : -1;
-    const RandomResult other = randomSearch(start, jobs, solverCpu, seed + hundredths);
+    const RandomResult other = randomSearch(start, jobs, solverCpu * randomShare, seed + hundredths);
 
     const long h = hundredths;
     std::printf("%02ld:%02ld:%02ld.%02ld  %4d  %s   %5s (%5.1f)    %5s (%5.1f, %ld)%s\n", h / 360000, h / 6000 % 60,
                 h / 100 % 60, h % 100, maze, start.state.startKey.c_str(), shown(solver).c_str(), solverCpu,
-                shown(other.bestSeconds).c_str(), solverCpu, other.restarts,
+                shown(other.bestSeconds).c_str(), solverCpu * randomShare, other.restarts,
                 (other.bestSeconds >= 0 && (solver < 0 || other.bestSeconds < solver)) ? "  <- random faster" : "");
     std::fflush(stdout);
     if (other.bestSeconds >= 0 && (solver < 0 || other.bestSeconds < solver)) {

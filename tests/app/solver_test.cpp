@@ -313,6 +313,48 @@ TEST(Solver, SteersThePusherRoundTheWallsToABallBeyondThem) {
   EXPECT_EQ(after, Flow::HoleEnd);
 }
 
+// The search over the key times of the best line never makes it worse, and
+// the line it gives plays to the length it reports. On these two it ends the
+// line sooner than the beams did: on maze 3 a frame sooner, on maze 6 in as
+// many frames with fewer bounces (a bounce's tone holds the game up while
+// the one before it still sounds).
+TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
+  struct Case {
+    int startSecond;
+    int maze;
+  };
+  const Case cases[] = {{4, 3}, {17, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("maze " + std::to_string(c.maze));
+    CourseRequest request;
+    request.startOfDay = kNoon + c.startSecond * kSecond;
+    const GameSnapshot start = firstHoleStart(request);
+    ASSERT_EQ(start.state.mazeNumber, c.maze);
+    SearchLimits limits = boundedByTheBeam(16);
+    limits.keyTimePasses = 0;
+    const HolePlan beams = searchHole(start, limits);
+    limits.keyTimePasses = 8;
+    const HolePlan timed = searchHole(start, limits);
+    ASSERT_TRUE(beams.won);
+    ASSERT_TRUE(timed.won);
+    EXPECT_FALSE(beats(beams, timed));
+    EXPECT_TRUE(beats(timed, beams)) << timed.frames << " frames, from " << beams.frames << "; " << timed.clockSeconds
+                                     << " s from " << beams.clockSeconds << "; " << timed.length << " from "
+                                     << beams.length;
+
+    testing::TestMachine machine;
+    Game game(machine.pc);
+    restoreSnapshot(game, start);
+    const Flow after = playPlan(game, timed, [&](char key) {
+      KeyPress press = *keyFromName(std::string(1, key));
+      press.stamp = game.pc.now();
+      game.pc.keyBuffer().push(press);
+    });
+    EXPECT_EQ(after, Flow::HoleEnd);
+    EXPECT_EQ(game.pc.now() - start.pc.now, timed.length);
+  }
+}
+
 std::string committed(const char* name) {
   std::ifstream file(std::filesystem::path(QUIBROLL_SOURCE_DIR) / "demos" / name, std::ios::binary);
   std::stringstream text;

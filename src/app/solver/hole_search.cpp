@@ -182,8 +182,9 @@ class BeamSearch {
     const auto after = [&](double seconds) {
       return began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     };
-    // A hole not yet won is given more time: an expired hole costs eight minutes.
-    deadline_ = after(limits_.seconds);
+    // A hole not yet won is given more time: an expired hole costs eight
+    // minutes. The last part of the time goes to the key times of the best line.
+    deadline_ = after(limits_.seconds * (1 - limits_.keyTimesShare));
     lastChance_ = after(limits_.seconds * kMoreTimeUnwon);
     if (firstFlow_ == Flow::HoleEnd && root_.state.forfeitFlag == 0) {
       best_ = HolePlan{true, 1, root_.pc.now - startTime_, clockSecondsOf(root_.state), {}};
@@ -203,6 +204,13 @@ class BeamSearch {
       if (report_) {
         report_(SearchProgress{width, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
       }
+    }
+    if (best_.won && limits_.keyTimePasses > 0) {
+      const auto share = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(limits_.seconds * limits_.keyTimesShare));
+      deadline_ = lastChance_ = std::max(after(limits_.seconds), Clock::now() + share);
+      searchKeyTimes();
+      if (report_) report_(SearchProgress{0, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
     }
     return best_;
   }
@@ -267,6 +275,87 @@ class BeamSearch {
   }
 
   bool timeIsUp() const { return Clock::now() >= (best_.won ? deadline_ : lastChance_); }
+
+  // The best line with each of its keys in turn pressed a few frames earlier
+  // or later, pressed as another key, or left out: the beams choose a key
+  // every few frames only, and the hole clock is read every 16, so a turn a
+  // frame earlier can win a second. The first key first; each change that
+  // makes the line better is kept before the next key is tried, and the
+  // passes go on while one changes something.
+  void searchKeyTimes() {
+    static constexpr int kShifts[] = {-8, -6, -4, -3, -2, -1, 1, 2, 3, 4, 6, 8};
+    std::vector<std::vector<PlayKey>> tried;
+    std::vector<HolePlan> results;
+    for (int pass = 0; pass < limits_.keyTimePasses && !timeIsUp(); ++pass) {
+      bool changed = false;
+      Game& game = searchers_[0].game;
+      restoreSnapshot(game, root_);
+      int frame = 1;  // the next frame `game` plays
+      std::size_t pressed = 0;
+      for (std::size_t i = 0; i < best_.keys.size() && !timeIsUp();) {
+        endRunIfStopped();
+        const std::vector<PlayKey>& keys = best_.keys;
+        // Never before the frame played to: a key kept earlier has moved it.
+        const int earliest = std::max({frame, i == 0 ? 1 : keys[i - 1].frame + 1, keys[i].frame - 8});
+        const int latest = std::min(i + 1 < keys.size() ? keys[i + 1].frame - 1 : best_.frames - 2, keys[i].frame + 8);
+        for (; frame < earliest; ++frame) {
+          while (pressed < keys.size() && keys[pressed].frame == frame) pressKey(game.pc, keys[pressed++].key);
+          if (playFrame(game) != Flow::Play) throw std::logic_error("the best line ended before its last frame");
+        }
+        takeSnapshot(game, pointState_);
+        tried.clear();
+        for (const int shift : kShifts) {
+          const int at = keys[i].frame + shift;
+          if (at < earliest || at > latest) continue;
+          tried.push_back(keys);
+          tried.back()[i].frame = at;
+        }
+        tried.push_back(keys);
+        tried.back().erase(tried.back().begin() + static_cast<std::ptrdiff_t>(i));
+        for (const char key : kTurnKeys) {
+          if (key == keys[i].key) continue;
+          tried.push_back(keys);
+          tried.back()[i].key = key;
+        }
+        results.assign(tried.size(), HolePlan{});
+        crew_.run(tried.size(), [&](int member, std::size_t item) {
+          results[item] = playedOn(searchers_[static_cast<std::size_t>(member)].game, frame, i, tried[item]);
+        });
+        // Member 0 played lines on the machine that holds the state played to.
+        restoreSnapshot(game, pointState_);
+        std::size_t better = results.size();
+        for (std::size_t item = 0; item < results.size(); ++item) {
+          if (beats(results[item], better < results.size() ? results[better] : best_)) better = item;
+        }
+        if (better == results.size()) {
+          ++i;
+          continue;
+        }
+        // The line changed from key i on; the state played so far is still on it.
+        best_ = std::move(results[better]);
+        best_.keys = std::move(tried[better]);
+        // A line that wins sooner has no use for the keys after its last frame.
+        while (!best_.keys.empty() && best_.keys.back().frame >= best_.frames - 1) best_.keys.pop_back();
+        changed = true;
+      }
+      if (!changed) break;
+    }
+  }
+
+  // The line of `keys` played on from `pointState_`, whose next frame is
+  // `frame` and whose next key is keys[next]; cut short once it can no
+  // longer beat the best. Its keys are left for the caller to fill in.
+  HolePlan playedOn(Game& game, int frame, std::size_t next, const std::vector<PlayKey>& keys) const {
+    restoreSnapshot(game, pointState_);
+    for (;; ++frame) {
+      while (next < keys.size() && keys[next].frame == frame) pressKey(game.pc, keys[next++].key);
+      const Flow flow = playFrame(game);
+      if (flow == Flow::HoleEnd && game.state.forfeitFlag == 0) {
+        return HolePlan{true, frame + 1, game.pc.now() - startTime_, clockSecondsOf(game.state), {}};
+      }
+      if (flow != Flow::Play || !canBeatBest(clockSecondsOf(game.state), game.pc.now() - startTime_)) return {};
+    }
+  }
 
   // The frames of one choice played from a snapshot on a searcher's machine.
   // Returns the flow state after the last frame played and how many were.

@@ -53,6 +53,11 @@ struct SearchLimits {
   // again from this many points evenly along it (0: not at all), so that
   // refining costs about as much as the beams of the width.
   int refinePoints = 10;
+  // The share of `seconds` left at the end for the key times of the best
+  // line, and how many passes over its keys that search makes at most
+  // (0: none). It ends sooner when a pass changes nothing.
+  double keyTimesShare = 0.2;
+  int keyTimePasses = 8;
 };
 
 // What the search has got to, reported after every beam.
