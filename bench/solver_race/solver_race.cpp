@@ -9,8 +9,13 @@
 // second and hundredths) that put it first; for each, searchHole with S
 // seconds on J threads (the first hole started with K when given), then the random search on J threads until it has
 // used R times (default 1) as much CPU time as the solver did. P sets the
-// solver's passes over the key times of its best line (0: none). Prints one line a clock and a count of the clocks
-// on which each was faster; docs/performance.md has the figures.
+// solver's passes over the key times of its best line (0: none).
+//
+//   quibroll_solver_race --every-start W [--jobs J] [--seed X]
+//
+// Every way a hole of each maze can begin (the ball's direction and the
+// start key), shown lost with the reason or searched with a beam of W. Prints one line a clock and a count of the
+// clocks on which each was faster; docs/performance.md has the figures.
 #include <time.h>
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include "app/script.h"
 #include "app/solver/course_solver.h"
 #include "app/solver/hole_search.h"
+#include "app/solver/lost_hole.h"
 #include "host/key_names.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
@@ -122,6 +128,50 @@ std::string shown(int seconds) {
   return text;
 }
 
+// Every way a hole of each maze can begin, as far as the steering goes: the
+// ball's four directions, carried over from the hole before, and the four
+// start keys, on the first hole of a course from a clock drawn at random.
+// Each is shown lost with the reason, or searched with a beam of `widest`.
+int everyStart(int widest, int jobs, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::map<int, GameSnapshot> firstOfMaze;
+  while (firstOfMaze.size() < 12) {
+    CourseRequest request;
+    request.startOfDay = static_cast<Nanos>(random() % (24 * 3600 * 100)) * 10 * kMillisecond;
+    GameSnapshot start = firstHoleStart(request);
+    firstOfMaze.emplace(start.state.mazeNumber, std::move(start));
+  }
+  int lost = 0;
+  for (auto& [maze, start] : firstOfMaze) {
+    for (const int dx : {-1, 1}) {
+      for (const int dy : {-1, 1}) {
+        for (const char key : std::string_view("EDSF")) {
+          GameSnapshot begins = start;
+          begins.state.ballDx = static_cast<std::int16_t>(dx);
+          begins.state.ballDy = static_cast<std::int16_t>(dy);
+          begins.state.startKey = begins.state.key = std::string(1, key);
+          std::printf("maze %2d  ball %+d,%+d  start %c  ", maze, dx, dy, key);
+          if (const std::optional<std::string> why = whyNoLineWins(begins)) {
+            ++lost;
+            std::printf("no line wins: %s\n", why->c_str());
+            continue;
+          }
+          SearchLimits limits;
+          limits.seconds = 3600;
+          limits.widestBeam = widest;
+          limits.jobs = jobs;
+          const HolePlan plan = searchHole(begins, limits);
+          if (!plan.won) ++lost;
+          std::printf("%s\n", plan.won ? shown(plan.clockSeconds).c_str() : "not won by the search");
+          std::fflush(stdout);
+        }
+      }
+    }
+  }
+  std::printf("%d of 192 beginnings lost\n", lost);
+  return 0;
+}
+
 int run(int argc, char** argv) {
   int perMaze = 2;
   double seconds = 5;
@@ -130,6 +180,7 @@ int run(int argc, char** argv) {
   int onlyMaze = 0;
   std::optional<Nanos> onlyClock;  // in hundredths of a second
   std::optional<char> startKey;
+  int everyStartBeam = 0;
   double randomShare = 1;
   SearchLimits limits;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -156,6 +207,8 @@ int run(int argc, char** argv) {
       onlyClock = *clock / (10 * kMillisecond);
     } else if (name == "--start-key") {
       startKey = value[0];
+    } else if (name == "--every-start") {
+      everyStartBeam = std::atoi(value);
     } else if (name == "--seed") {
       seed = std::strtoull(value, nullptr, 10);
     } else {
@@ -163,6 +216,7 @@ int run(int argc, char** argv) {
       return 2;
     }
   }
+  if (everyStartBeam > 0) return everyStart(everyStartBeam, jobs, seed);
   std::mt19937_64 random(seed);
   std::map<int, int> clocksOfMaze;
   int wins = 0, ties = 0, losses = 0;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "app/script_player.h"
 #include "app/solver/course_solver.h"
 #include "app/solver/demo_course.h"
+#include "app/solver/lost_hole.h"
 #include "app/verification.h"
 #include "flow/quibroll.h"
 #include "host/key_names.h"
@@ -282,18 +284,22 @@ TEST(Solver, ARefinedLineIsNeverSlowerAndPlaysToTheTimeItReports) {
 // Maze 6 with the ball heading up and to the right from its start and the
 // pusher sent left: how the last hole of a twelve-hole course from 23:59:53
 // begins. The ball then circles on the right, beyond the walls from the
-// pusher, and never reaches the hole by itself; the pusher has to find its
-// way round the rings to it, which a pusher kept merely near the ball as the
-// crow flies never does.
-TEST(Solver, SteersThePusherRoundTheWallsToABallBeyondThem) {
+// pusher, and never reaches the hole by itself.
+GameSnapshot maze6WithItsBallCircling() {
   CourseRequest request;
   request.startOfDay = kNoon + 17 * kSecond;
   GameSnapshot start = firstHoleStart(request);
-  ASSERT_EQ(start.state.mazeNumber, 6);
+  EXPECT_EQ(start.state.mazeNumber, 6);
   start.state.ballDx = 1;
   start.state.ballDy = -1;
   start.state.startKey = start.state.key = "S";
+  return start;
+}
 
+// The pusher has to find its way round the rings to the circling ball,
+// which a pusher kept merely near the ball as the crow flies never does.
+TEST(Solver, SteersThePusherRoundTheWallsToABallBeyondThem) {
+  const GameSnapshot start = maze6WithItsBallCircling();
   testing::TestMachine machine;
   Game game(machine.pc);
   restoreSnapshot(game, start);
@@ -338,6 +344,7 @@ TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
     ASSERT_TRUE(beams.won);
     ASSERT_TRUE(timed.won);
     EXPECT_FALSE(beats(beams, timed));
+    for (const PlayKey& key : timed.keys) EXPECT_NE(std::string_view("EDSF").find(key.key), std::string_view::npos);
     EXPECT_TRUE(beats(timed, beams)) << timed.frames << " frames, from " << beams.frames << "; " << timed.clockSeconds
                                      << " s from " << beams.clockSeconds << "; " << timed.length << " from "
                                      << beams.length;
@@ -352,6 +359,36 @@ TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
     });
     EXPECT_EQ(after, Flow::HoleEnd);
     EXPECT_EQ(game.pc.now() - start.pc.now, timed.length);
+  }
+}
+
+// A hole is shown lost only where nothing the player does can touch the
+// ball: the circling ball of maze 6 can be reached round the rings, but not
+// by a pusher walled into its corner. Where the walls move, or on a hole
+// the search wins, nothing is shown.
+TEST(Solver, ShowsAHoleLostOnlyWhereThePusherCanNeverReachTheBall) {
+  GameSnapshot start = maze6WithItsBallCircling();
+  EXPECT_EQ(whyNoLineWins(start), std::nullopt);
+  for (int along = 0; along <= 41; ++along) {
+    for (int across = 40; across <= 41; ++across) {
+      start.pc.play.setPixel(across, along, 2);
+      start.pc.play.setPixel(along, across, 2);
+    }
+  }
+  const std::optional<std::string> why = whyNoLineWins(start);
+  ASSERT_TRUE(why.has_value());
+  EXPECT_NE(why->find("the pusher can never reach the ball"), std::string::npos) << *why;
+
+  struct Case {
+    int startSecond;
+    int maze;
+  };
+  for (const Case c : {Case{19, 12}, Case{5, 9}}) {  // walls that move; a hole won in other tests
+    CourseRequest request;
+    request.startOfDay = kNoon + c.startSecond * kSecond;
+    const GameSnapshot other = firstHoleStart(request);
+    ASSERT_EQ(other.state.mazeNumber, c.maze);
+    EXPECT_EQ(whyNoLineWins(other), std::nullopt) << "maze " << c.maze;
   }
 }
 

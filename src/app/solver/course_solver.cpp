@@ -9,6 +9,7 @@
 
 #include "app/scratch_folder.h"
 #include "app/script.h"
+#include "app/solver/lost_hole.h"
 #include "app/stop_signals.h"
 #include "flow/quibroll.h"
 #include "host/errors.h"
@@ -158,6 +159,10 @@ SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& repor
     hole.won = after == Flow::HoleEnd && game.state.forfeitFlag == 0;
     hole.time = minutesAndSeconds(elapsed);
     hole.keys = static_cast<int>(plan.keys.size());
+    if (!hole.won) {
+      hole.whyLost = whyNoLineWins(start).value_or(
+          "no line that wins it was found in the time searched; more --seconds or a wider --beam may find one");
+    }
     solved.holes.push_back(hole);
     if (report.holeDone) report.holeDone(hole);
     run.setState(after);

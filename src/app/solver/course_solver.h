@@ -29,6 +29,9 @@ struct SolvedHole {
   std::string time;  // the hole clock at its end, m:ss
   int keys = 0;      // steering keys pressed
   double searchSeconds = 0;
+  // For a hole not won: why no line can win it, where that is shown, or else
+  // that the search found none in its time.
+  std::string whyLost;
 };
 
 struct SolvedCourse {

@@ -12,17 +12,15 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "app/solver/distance_field.h"
 #include "app/solver/pusher_paths.h"
+#include "app/solver/search_machine.h"
 #include "app/solver/work_crew.h"
 #include "app/stop_signals.h"
-#include "host/key_names.h"
-#include "host/pc.h"
-#include "host/pc_settings.h"
-#include "host/platform.h"
 #include "play/play_loop.h"
 
 namespace quib {
@@ -31,38 +29,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kTurnKeys[] = "EDSF";  // the pusher's directions 1 to 4
+constexpr std::string_view kTurnKeys = "EDSF";  // the pusher's directions 1 to 4
 constexpr double kMoreTimeUnwon = 6;
 
-// The play loop of a searched line never waits for a key: it is steered by
-// keys put into the buffer before its frames, and opens no dialog.
-class SearchPlatform final : public Platform {
- public:
-  void sync(Pc&) override {}
-  void waitForKey(Pc&) override { throw std::logic_error("a searched hole waited for a key"); }
-  void tone(const Tone&) override {}
-};
+// Those whose walls change on a beat of the frames, whatever the ball does:
+// maze 5's barrier every 224 frames, maze 7's bars every 320 (later only
+// while the pusher stands at one). Maze 4's ring waits while the ball or the
+// pusher is in its way, maze 8's gate follows the ball, and maze 12's box
+// changes by lot; foreseeing their walls from the line without keys made
+// lines slower as often as faster.
+bool changesOnABeat(std::int16_t maze) { return maze == 5 || maze == 7; }
 
-// A folder that cannot exist: the play loop steered by the turning keys never
-// opens a file, and if it ever did, the search would fail loudly instead of
-// touching the player's files.
-const char* const kNoFolder = "/nonexistent/quibroll-search";
-
-// One member of the crew: a machine of its own on which lines are played.
-struct Searcher {
-  SearchPlatform platform;
-  Pc pc{platform, PcSettings{0, kNoFolder}};
-  Game game{pc};
-};
-
-void pressKey(Pc& pc, char key) {
-  KeyPress press = *keyFromName(std::string(1, key));
-  press.stamp = pc.now();
-  pc.keyBuffer().push(press);
-}
-
-// The mazes whose walls change while they are played.
-bool animated(std::int16_t maze) { return maze == 4 || maze == 5 || maze == 7 || maze == 8 || maze == 12; }
+// The longest a hole is played: eight minutes of frames, and some to spare.
+constexpr int kHoleFrames = 36000;
 
 // The lines above the status row, as two runs of bytes of the adapter's
 // memory (the even lines and the odd lines); the ball and the pusher stay
@@ -89,6 +68,14 @@ std::uint64_t layoutHash(const PlayScreen& screen) {
   return h;
 }
 
+// The arrangement of the walls and the hole that `game` shows, once the ball
+// and the pusher are blanked.
+std::uint64_t layoutKey(const Game& game) {
+  const GameState& s = game.state;
+  return mix(layoutHash(game.pc.playMemory()),
+             static_cast<std::uint64_t>(s.hole.x) << 16 | static_cast<std::uint16_t>(s.hole.y));
+}
+
 // What one arrangement of a hole's walls tells the search: how far the ball
 // is from the hole, and the pusher from the ball.
 struct Layout {
@@ -106,8 +93,7 @@ class FieldCache {
     const GameState& s = game.state;
     game.pc.PUTSPRITE(s.ball.x, s.ball.y, s.blankImage);
     game.pc.PUTSPRITE(s.pusher.x, s.pusher.y, s.blankImage);
-    const std::uint64_t key = mix(layoutHash(game.pc.playMemory()),
-                                  static_cast<std::uint64_t>(s.hole.x) << 16 | static_cast<std::uint16_t>(s.hole.y));
+    const std::uint64_t key = layoutKey(game);
     {
       const std::lock_guard lock(mutex_);
       if (const auto found = fields_.find(key); found != fields_.end()) return found->second;
@@ -192,6 +178,7 @@ class BeamSearch {
     }
     if (firstFlow_ != Flow::Play) return best_;
     best_ = replayed({});
+    if (changesOnABeat(root_.state.mazeNumber)) foresee();
     for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
       const HolePlan before = best_;
       for (const BeamKind& kind : limits_.beams) {
@@ -221,6 +208,7 @@ class BeamSearch {
     deadline_ = lastChance_ = Clock::time_point::max();
     best_ = replayed(line.keys);
     if (!best_.won) return best_;
+    if (changesOnABeat(root_.state.mazeNumber)) foresee();
     for (int width = 16; width <= limits_.widestBeam; width *= 2) refine(width);
     return best_;
   }
@@ -236,7 +224,7 @@ class BeamSearch {
     int frames = 1;
     std::size_t next = 0;
     while (flow == Flow::Play) {
-      while (next < keys.size() && keys[next].frame == frames) pressKey(game.pc, keys[next++].key);
+      while (next < keys.size() && keys[next].frame == frames) pressTurnKey(game.pc, keys[next++].key);
       flow = playFrame(game);
       ++frames;
     }
@@ -263,7 +251,7 @@ class BeamSearch {
       std::size_t next = 0;
       for (int frame = 1; frame < point; ++frame) {
         while (next < best_.keys.size() && best_.keys[next].frame == frame) {
-          pressKey(game.pc, best_.keys[next].key);
+          pressTurnKey(game.pc, best_.keys[next].key);
           steps_.push_back(PathStep{path, best_.keys[next++]});
           path = static_cast<int>(steps_.size()) - 1;
         }
@@ -299,7 +287,7 @@ class BeamSearch {
         const int earliest = std::max({frame, i == 0 ? 1 : keys[i - 1].frame + 1, keys[i].frame - 8});
         const int latest = std::min(i + 1 < keys.size() ? keys[i + 1].frame - 1 : best_.frames - 2, keys[i].frame + 8);
         for (; frame < earliest; ++frame) {
-          while (pressed < keys.size() && keys[pressed].frame == frame) pressKey(game.pc, keys[pressed++].key);
+          while (pressed < keys.size() && keys[pressed].frame == frame) pressTurnKey(game.pc, keys[pressed++].key);
           if (playFrame(game) != Flow::Play) throw std::logic_error("the best line ended before its last frame");
         }
         takeSnapshot(game, pointState_);
@@ -348,7 +336,7 @@ class BeamSearch {
   HolePlan playedOn(Game& game, int frame, std::size_t next, const std::vector<PlayKey>& keys) const {
     restoreSnapshot(game, pointState_);
     for (;; ++frame) {
-      while (next < keys.size() && keys[next].frame == frame) pressKey(game.pc, keys[next++].key);
+      while (next < keys.size() && keys[next].frame == frame) pressTurnKey(game.pc, keys[next++].key);
       const Flow flow = playFrame(game);
       if (flow == Flow::HoleEnd && game.state.forfeitFlag == 0) {
         return HolePlan{true, frame + 1, game.pc.now() - startTime_, clockSecondsOf(game.state), {}};
@@ -361,7 +349,7 @@ class BeamSearch {
   // Returns the flow state after the last frame played and how many were.
   static std::pair<Flow, int> playChoice(Game& game, const GameSnapshot& from, char key, int frames) {
     restoreSnapshot(game, from);
-    if (key != 0) pressKey(game.pc, key);
+    if (key != 0) pressTurnKey(game.pc, key);
     for (int i = 0; i < frames; ++i) {
       const Flow flow = playFrame(game);
       if (flow != Flow::Play) return {flow, i + 1};
@@ -369,15 +357,65 @@ class BeamSearch {
     return {Flow::Play, frames};
   }
 
-  std::int64_t scoreOf(Game& game) {
+  // How near a line is to winning, `game` showing it before frame `frame`.
+  // Leaves the machine showing something else.
+  std::int64_t scoreOf(Game& game, int frame) {
     const GameState& s = game.state;
     const Point ball = s.ball;
     const Point pusher = s.pusher;
     const std::shared_ptr<const Layout> layout = staticField_ ? staticField_ : cache_.fieldFor(game);
+    // The ball moves a pixel a frame: where the walls will open a shorter
+    // way before it could have gone the way it has, the frames until then
+    // and that way count instead.
+    std::int64_t ballWay = layout->ballWays.at(ball);
+    const auto later = std::upper_bound(foreseen_.begin(), foreseen_.end(), frame,
+                                        [](int f, const Foreseen& seen) { return f < seen.frame; });
+    if (later != foreseen_.end()) {
+      const Layout& then = foreseenLayout(static_cast<std::size_t>(later - foreseen_.begin()), game);
+      ballWay = std::min<std::int64_t>(ballWay, later->frame - frame + then.ballWays.at(ball));
+    }
     // A pixel of the ball's way weighs as much as 16 of the pusher's way to
     // it: the pusher is kept close enough to steer. Its way goes round the
     // walls: a ball beyond a wall is found by going round it.
-    return std::int64_t{layout->ballWays.at(ball)} * 16 + layout->pusherWays.between(pusher, ball);
+    return ballWay * 16 + layout->pusherWays.between(pusher, ball);
+  }
+
+  // The arrangements of the walls that the line without keys meets, each
+  // from the frame it is first seen (looked for every 16 frames): where the
+  // walls change on a beat, their later arrangements are much the same on
+  // every line.
+  void foresee() {
+    Game& game = searchers_[0].game;
+    restoreSnapshot(game, root_);
+    GameSnapshot now;
+    std::uint64_t shown = 0;
+    for (int frame = 1; frame < kHoleFrames; ++frame) {
+      if (frame % 16 == 1) {
+        takeSnapshot(game, now);
+        game.pc.PUTSPRITE(game.state.ball.x, game.state.ball.y, game.state.blankImage);
+        game.pc.PUTSPRITE(game.state.pusher.x, game.state.pusher.y, game.state.blankImage);
+        const std::uint64_t key = layoutKey(game);
+        restoreSnapshot(game, now);
+        if (frame > 1 && key != shown) foreseen_.push_back(Foreseen{frame, now});
+        shown = key;
+      }
+      if (playFrame(game) != Flow::Play) break;
+    }
+    foreseenLayouts_.resize(foreseen_.size());
+  }
+
+  // The layout of the walls foreseen_[at] shows, made when first asked for
+  // on `game`, which is left showing it.
+  const Layout& foreseenLayout(std::size_t at, Game& game) {
+    {
+      const std::lock_guard lock(foreseenMutex_);
+      if (foreseenLayouts_[at]) return *foreseenLayouts_[at];
+    }
+    restoreSnapshot(game, foreseen_[at].shows);
+    std::shared_ptr<const Layout> layout = cache_.fieldFor(game);
+    const std::lock_guard lock(foreseenMutex_);
+    if (!foreseenLayouts_[at]) foreseenLayouts_[at] = std::move(layout);
+    return *foreseenLayouts_[at];
   }
 
   static std::uint64_t identityOf(const GameState& s) {
@@ -456,7 +494,7 @@ class BeamSearch {
         b.alive = true;
         b.identity = identityOf(game.state);
         b.ball = ballOf(game.state);
-        b.score = scoreOf(game);
+        b.score = scoreOf(game, played + k);
       });
 
       for (const Branch& b : branches) {
@@ -518,7 +556,7 @@ class BeamSearch {
   SearchLimits limits_;
   SearchReport report_;
   WorkCrew crew_;
-  std::vector<Searcher> searchers_;
+  std::vector<SearchMachine> searchers_;
   FieldCache cache_;
   std::shared_ptr<const Layout> staticField_;
   GameSnapshot root_;
@@ -528,6 +566,13 @@ class BeamSearch {
   Nanos startTime_ = 0;
   Clock::time_point deadline_, lastChance_;
   std::vector<PathStep> steps_;
+  struct Foreseen {
+    int frame = 0;
+    GameSnapshot shows;
+  };
+  std::vector<Foreseen> foreseen_;
+  std::vector<std::shared_ptr<const Layout>> foreseenLayouts_;
+  std::mutex foreseenMutex_;
   HolePlan best_;
 };
 
