@@ -88,6 +88,7 @@ RandomResult randomSearch(const GameSnapshot& start, int jobs, double cpuSeconds
   std::atomic<long> restarts{0};
   const double until = processSeconds() + cpuSeconds;
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(jobs));
   for (int j = 0; j < jobs; ++j) {
     threads.emplace_back([&, j] {
       Racer racer;

@@ -32,13 +32,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kTurnKeys = "EDSF";  // the pusher's directions 1 to 4
 constexpr double kMoreTimeUnwon = 6;
 
-// Those whose walls change on a beat of the frames, whatever the ball does:
-// maze 5's barrier every 224 frames, maze 7's bars every 320 (later only
-// while the pusher stands at one). Maze 4's ring waits while the ball or the
-// pusher is in its way, maze 8's gate follows the ball, and maze 12's box
-// changes by lot; foreseeing their walls from the line without keys made
-// lines slower as often as faster.
-bool changesOnABeat(std::int16_t maze) { return maze == 5 || maze == 7; }
+// Those whose walls change with the frames and the clock, which all lines
+// share: maze 4's ring every 400 frames (later while the ball or the pusher
+// is in its way), maze 5's barrier every 224, maze 7's bars every 320 (later
+// while the pusher stands at one), maze 12's box by lot against the clock
+// every 16. Maze 8's gate follows the ball.
+bool changesWithTheClock(std::int16_t maze) { return maze == 4 || maze == 5 || maze == 7 || maze == 12; }
+
+// How many of the arrangements of the walls to come a line is measured on.
+constexpr std::size_t kForeseenAhead = 8;
 
 // The longest a hole is played: eight minutes of frames, and some to spare.
 constexpr int kHoleFrames = 36000;
@@ -178,10 +180,10 @@ class BeamSearch {
     }
     if (firstFlow_ != Flow::Play) return best_;
     best_ = replayed({});
-    if (changesOnABeat(root_.state.mazeNumber)) foresee();
+    foresee();
     for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
       const HolePlan before = best_;
-      for (const BeamKind& kind : limits_.beams) {
+      for (const BeamKind& kind : kinds_) {
         if (timeIsUp()) break;
         beam(width, kind, root_, 1, -1);
       }
@@ -208,7 +210,7 @@ class BeamSearch {
     deadline_ = lastChance_ = Clock::time_point::max();
     best_ = replayed(line.keys);
     if (!best_.won) return best_;
-    if (changesOnABeat(root_.state.mazeNumber)) foresee();
+    foresee();
     for (int width = 16; width <= limits_.widestBeam; width *= 2) refine(width);
     return best_;
   }
@@ -258,7 +260,7 @@ class BeamSearch {
         if (playFrame(game) != Flow::Play) throw std::logic_error("the best line ended before its last frame");
       }
       takeSnapshot(game, pointState_);
-      beam(width, limits_.beams[turn++ % limits_.beams.size()], pointState_, point, path);
+      beam(width, kinds_[turn++ % kinds_.size()], pointState_, point, path);
     }
   }
 
@@ -359,7 +361,7 @@ class BeamSearch {
 
   // How near a line is to winning, `game` showing it before frame `frame`.
   // Leaves the machine showing something else.
-  std::int64_t scoreOf(Game& game, int frame) {
+  std::int64_t scoreOf(Game& game, int frame, bool foresees) {
     const GameState& s = game.state;
     const Point ball = s.ball;
     const Point pusher = s.pusher;
@@ -370,9 +372,11 @@ class BeamSearch {
     std::int64_t ballWay = layout->ballWays.at(ball);
     const auto later = std::upper_bound(foreseen_.begin(), foreseen_.end(), frame,
                                         [](int f, const Foreseen& seen) { return f < seen.frame; });
-    if (later != foreseen_.end()) {
-      const Layout& then = foreseenLayout(static_cast<std::size_t>(later - foreseen_.begin()), game);
-      ballWay = std::min<std::int64_t>(ballWay, later->frame - frame + then.ballWays.at(ball));
+    const std::size_t first = static_cast<std::size_t>(later - foreseen_.begin());
+    for (std::size_t at = first; foresees && at < foreseen_.size() && at < first + kForeseenAhead; ++at) {
+      const int wait = foreseen_[at].frame - frame;
+      if (wait >= ballWay) break;
+      ballWay = std::min<std::int64_t>(ballWay, wait + foreseenLayout(at, game).ballWays.at(ball));
     }
     // A pixel of the ball's way weighs as much as 16 of the pusher's way to
     // it: the pusher is kept close enough to steer. Its way goes round the
@@ -384,7 +388,18 @@ class BeamSearch {
   // from the frame it is first seen (looked for every 16 frames): where the
   // walls change on a beat, their later arrangements are much the same on
   // every line.
+  // Also picks the kinds of beam that serve: those that foresee only where
+  // the walls change with the clock.
   void foresee() {
+    if (changesWithTheClock(root_.state.mazeNumber)) seeAhead();
+    kinds_.clear();
+    for (const BeamKind& kind : limits_.beams) {
+      if (!kind.foresees || !foreseen_.empty()) kinds_.push_back(kind);
+    }
+    if (kinds_.empty()) kinds_.push_back(BeamKind{});
+  }
+
+  void seeAhead() {
     Game& game = searchers_[0].game;
     restoreSnapshot(game, root_);
     GameSnapshot now;
@@ -494,7 +509,7 @@ class BeamSearch {
         b.alive = true;
         b.identity = identityOf(game.state);
         b.ball = ballOf(game.state);
-        b.score = scoreOf(game, played + k);
+        b.score = scoreOf(game, played + k, kind.foresees);
       });
 
       for (const Branch& b : branches) {
@@ -571,6 +586,7 @@ class BeamSearch {
     GameSnapshot shows;
   };
   std::vector<Foreseen> foreseen_;
+  std::vector<BeamKind> kinds_;  // the beams that serve this hole
   std::vector<std::shared_ptr<const Layout>> foreseenLayouts_;
   std::mutex foreseenMutex_;
   HolePlan best_;

@@ -41,6 +41,13 @@ struct BeamKind {
   // At most this many pushers kept behind one state of the ball (0: no
   // limit), so that the beam keeps balls on different ways.
   int pushersOfABall = 0;
+  // Whether a line's ball is also measured on the walls to come (on the
+  // mazes whose walls change with the frames and the clock, as the line
+  // without keys meets them): its way to the hole may be the wait for a
+  // shorter way and that way. Such beams keep lines the others leave out,
+  // and sometimes lines the walls then fail; a maze whose walls stand still
+  // has none.
+  bool foresees = false;
 };
 
 struct SearchLimits {
@@ -48,7 +55,7 @@ struct SearchLimits {
   int jobs = 1;           // threads
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
   // At each width one beam of each of these kinds; holes differ in which wins.
-  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}};
+  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}, {4, 8, true}, {8, 0, true}};
   // After a width whose beams found a better line, that line is searched
   // again from this many points evenly along it (0: not at all), so that
   // refining costs about as much as the beams of the width.
