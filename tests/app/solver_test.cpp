@@ -321,15 +321,14 @@ TEST(Solver, SteersThePusherRoundTheWallsToABallBeyondThem) {
 
 // The search over the key times of the best line never makes it worse, and
 // the line it gives plays to the length it reports. On these two it ends the
-// line sooner than the beams did: on maze 3 a frame sooner, on maze 6 in as
-// many frames with fewer bounces (a bounce's tone holds the game up while
-// the one before it still sounds).
+// line sooner than the beams did: by a frame on maze 3 from 12:00:04, by 14
+// on maze 5 from 12:00:13.
 TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
   struct Case {
     int startSecond;
     int maze;
   };
-  const Case cases[] = {{4, 3}, {17, 6}};
+  const Case cases[] = {{4, 3}, {13, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE("maze " + std::to_string(c.maze));
     CourseRequest request;

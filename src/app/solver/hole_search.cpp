@@ -81,8 +81,12 @@ std::uint64_t layoutKey(const Game& game) {
 // What one arrangement of a hole's walls tells the search: how far the ball
 // is from the hole, and the pusher from the ball.
 struct Layout {
-  Layout(const PlayScreen& screen, Point hole, Point ball) : ballWays(screen, hole, ball), pusherWays(screen) {}
+  Layout(const PlayScreen& screen, Point hole, Point ball)
+      : ballWays(screen, hole, ball),
+        tunnelWays(DistanceField::throughThinWalls(screen, hole, ball)),
+        pusherWays(screen) {}
   DistanceField ballWays;
+  DistanceField tunnelWays;  // the same through the thin walls
   PusherPaths pusherWays;
 };
 
@@ -361,7 +365,7 @@ class BeamSearch {
 
   // How near a line is to winning, `game` showing it before frame `frame`.
   // Leaves the machine showing something else.
-  std::int64_t scoreOf(Game& game, int frame, bool foresees) {
+  std::int64_t scoreOf(Game& game, int frame, const BeamKind& kind) {
     const GameState& s = game.state;
     const Point ball = s.ball;
     const Point pusher = s.pusher;
@@ -369,11 +373,11 @@ class BeamSearch {
     // The ball moves a pixel a frame: where the walls will open a shorter
     // way before it could have gone the way it has, the frames until then
     // and that way count instead.
-    std::int64_t ballWay = layout->ballWays.at(ball);
+    std::int64_t ballWay = (kind.tunnels ? layout->tunnelWays : layout->ballWays).at(ball);
     const auto later = std::upper_bound(foreseen_.begin(), foreseen_.end(), frame,
                                         [](int f, const Foreseen& seen) { return f < seen.frame; });
     const std::size_t first = static_cast<std::size_t>(later - foreseen_.begin());
-    for (std::size_t at = first; foresees && at < foreseen_.size() && at < first + kForeseenAhead; ++at) {
+    for (std::size_t at = first; kind.foresees && at < foreseen_.size() && at < first + kForeseenAhead; ++at) {
       const int wait = foreseen_[at].frame - frame;
       if (wait >= ballWay) break;
       ballWay = std::min<std::int64_t>(ballWay, wait + foreseenLayout(at, game).ballWays.at(ball));
@@ -389,12 +393,17 @@ class BeamSearch {
   // walls change on a beat, their later arrangements are much the same on
   // every line.
   // Also picks the kinds of beam that serve: those that foresee only where
-  // the walls change with the clock.
+  // the walls change with the clock, those that go through thin walls only
+  // where that changes the ball's ways.
   void foresee() {
     if (changesWithTheClock(root_.state.mazeNumber)) seeAhead();
+    Game& game = searchers_[0].game;
+    restoreSnapshot(game, root_);
+    const std::shared_ptr<const Layout> first = cache_.fieldFor(game);
+    const bool thinWalls = !(first->tunnelWays == first->ballWays);
     kinds_.clear();
     for (const BeamKind& kind : limits_.beams) {
-      if (!kind.foresees || !foreseen_.empty()) kinds_.push_back(kind);
+      if ((!kind.foresees || !foreseen_.empty()) && (!kind.tunnels || thinWalls)) kinds_.push_back(kind);
     }
     if (kinds_.empty()) kinds_.push_back(BeamKind{});
   }
@@ -509,7 +518,7 @@ class BeamSearch {
         b.alive = true;
         b.identity = identityOf(game.state);
         b.ball = ballOf(game.state);
-        b.score = scoreOf(game, played + k, kind.foresees);
+        b.score = scoreOf(game, played + k, kind);
       });
 
       for (const Branch& b : branches) {

@@ -48,6 +48,10 @@ struct BeamKind {
   // and sometimes lines the walls then fail; a maze whose walls stand still
   // has none.
   bool foresees = false;
+  // Whether the ball's way goes through the thin walls, as a ball held by
+  // the pusher can (DistanceField::throughThinWalls); only where there are
+  // such walls in its way.
+  bool tunnels = false;
 };
 
 struct SearchLimits {
@@ -55,7 +59,7 @@ struct SearchLimits {
   int jobs = 1;           // threads
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
   // At each width one beam of each of these kinds; holes differ in which wins.
-  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}, {4, 8, true}, {8, 0, true}};
+  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}, {4, 8, true}, {8, 0, true}, {8, 0, false, true}};
   // After a width whose beams found a better line, that line is searched
   // again from this many points evenly along it (0: not at all), so that
   // refining costs about as much as the beams of the width.
