@@ -320,9 +320,10 @@ TEST(Solver, SteersThePusherRoundTheWallsToABallBeyondThem) {
 }
 
 // The search over the key times of the best line never makes it worse, and
-// the line it gives plays to the length it reports. On these two it ends the
-// line sooner than the beams did: by a frame on maze 3 from 12:00:04, by 14
-// on maze 5 from 12:00:13.
+// the line it gives plays to the length it reports. After a single narrow
+// kind of beam (so that the case does not hang on the kinds the search has)
+// it ends these two lines sooner: by three frames on maze 3 from 12:00:04,
+// and from 0:18 to 0:11 on maze 5 from 12:00:13.
 TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
   struct Case {
     int startSecond;
@@ -336,6 +337,7 @@ TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
     const GameSnapshot start = firstHoleStart(request);
     ASSERT_EQ(start.state.mazeNumber, c.maze);
     SearchLimits limits = boundedByTheBeam(16);
+    limits.beams = {BeamKind{4, 8}};
     limits.keyTimePasses = 0;
     const HolePlan beams = searchHole(start, limits);
     limits.keyTimePasses = 8;

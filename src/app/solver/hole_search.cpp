@@ -369,15 +369,27 @@ class BeamSearch {
     const GameState& s = game.state;
     const Point ball = s.ball;
     const Point pusher = s.pusher;
+    const Point hole = s.hole;
     const std::shared_ptr<const Layout> layout = staticField_ ? staticField_ : cache_.fieldFor(game);
+    const auto later = std::upper_bound(foreseen_.begin(), foreseen_.end(), frame,
+                                        [](int f, const Foreseen& seen) { return f < seen.frame; });
+    const std::size_t first = static_cast<std::size_t>(later - foreseen_.begin());
+    const std::size_t last = std::min(foreseen_.size(), first + kForeseenAhead);
+    if (kind.pusherCovers) {
+      // The pusher's way to where the hole is, or will be when it jumps.
+      std::int64_t way = layout->pusherWays.between(pusher, hole);
+      for (std::size_t at = first; at < last; ++at) {
+        const int wait = foreseen_[at].frame - frame;
+        way = std::min<std::int64_t>(
+            way, std::max<std::int64_t>(wait, layout->pusherWays.between(pusher, foreseen_[at].shows.state.hole)));
+      }
+      return way;
+    }
     // The ball moves a pixel a frame: where the walls will open a shorter
     // way before it could have gone the way it has, the frames until then
     // and that way count instead.
     std::int64_t ballWay = (kind.tunnels ? layout->tunnelWays : layout->ballWays).at(ball);
-    const auto later = std::upper_bound(foreseen_.begin(), foreseen_.end(), frame,
-                                        [](int f, const Foreseen& seen) { return f < seen.frame; });
-    const std::size_t first = static_cast<std::size_t>(later - foreseen_.begin());
-    for (std::size_t at = first; kind.foresees && at < foreseen_.size() && at < first + kForeseenAhead; ++at) {
+    for (std::size_t at = first; kind.foresees && at < last; ++at) {
       const int wait = foreseen_[at].frame - frame;
       if (wait >= ballWay) break;
       ballWay = std::min<std::int64_t>(ballWay, wait + foreseenLayout(at, game).ballWays.at(ball));

@@ -52,6 +52,10 @@ struct BeamKind {
   // the pusher can (DistanceField::throughThinWalls); only where there are
   // such walls in its way.
   bool tunnels = false;
+  // Whether lines are kept by the pusher's way to the hole instead: the
+  // pusher drawn over the hole's middle ends it as the ball does, and on
+  // maze 12 the hole may jump to where the pusher stands.
+  bool pusherCovers = false;
 };
 
 struct SearchLimits {
@@ -59,7 +63,13 @@ struct SearchLimits {
   int jobs = 1;           // threads
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
   // At each width one beam of each of these kinds; holes differ in which wins.
-  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}, {4, 8, true}, {8, 0, true}, {8, 0, false, true}};
+  std::vector<BeamKind> beams{
+      {4, 8},       {4, 0, false, false, true},  // the pusher to the hole
+      {8, 8},       {2, 8},
+      {4, 0},       {16, 0},
+      {4, 8, true},                       // the walls to come
+      {8, 0, true}, {8, 0, false, true},  // through thin walls
+  };
   // After a width whose beams found a better line, that line is searched
   // again from this many points evenly along it (0: not at all), so that
   // refining costs about as much as the beams of the width.
