@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "app/script_player.h"
 #include "app/solver/course_solver.h"
 #include "app/solver/demo_course.h"
+#include "app/solver/lost_hole.h"
+#include "app/verification.h"
 #include "flow/quibroll.h"
 #include "host/key_names.h"
 #include "host/pc.h"
@@ -131,6 +134,75 @@ TEST(Solver, WinsTheFirstHolesOfDifferentMazesAndItsScriptReplaysThem) {
   EXPECT_GE(std::unique(mazes.begin(), mazes.end()) - mazes.begin(), 5) << "the cases should play different mazes";
 }
 
+// A search bounded by the beam's width, not by time, so that it is the same
+// on every machine.
+SearchLimits boundedByTheBeam(int widest) {
+  SearchLimits limits;
+  limits.seconds = 600;
+  limits.widestBeam = widest;
+  limits.jobs = 2;
+  return limits;
+}
+
+int secondsOf(const std::string& time) {  // m:ss or h:mm:ss
+  int seconds = 0;
+  std::size_t from = 0;
+  for (std::size_t colon = time.find(':'); from <= time.size(); colon = time.find(':', from)) {
+    seconds = seconds * 60 + std::stoi(time.substr(from, colon - from));
+    if (colon == std::string::npos) break;
+    from = colon + 1;
+  }
+  return seconds;
+}
+
+// The course menu is answered with the length asked for: the course the
+// game set up, and the one that --verify replays from the script, have it.
+TEST(Solver, AnswersTheCourseMenuWithTheLengthAskedFor) {
+  for (const int length : {6, 12}) {
+    SCOPED_TRACE(std::to_string(length) + " holes");
+    CourseRequest request;
+    request.startOfDay = kNoon + 5 * kSecond;  // maze 9 first
+    request.courseLength = length;
+    request.holes = 1;
+    request.limits = boundedByTheBeam(16);
+    const SolvedCourse solved = solveCourse(request);
+    EXPECT_EQ(solved.courseLength, length);
+    ASSERT_EQ(solved.holes.size(), 1u);
+    EXPECT_TRUE(solved.holes[0].won);
+    const Verification verified = verifyRecording(headerLine() + solved.script);
+    EXPECT_EQ(verified.course.length, length);
+  }
+}
+
+// A whole course the solver won verifies as finished: every hole of the
+// length asked for, with the mazes and times the solver gave, no forfeit,
+// the total it gave and its initials in the best scores.
+TEST(Solver, AWholeSolvedCourseVerifiesAsTheCourseItReported) {
+  CourseRequest request;
+  request.startOfDay = kNoon + 5 * kSecond;
+  request.limits = boundedByTheBeam(16);
+  const SolvedCourse solved = solveCourse(request);
+  ASSERT_EQ(solved.holes.size(), 6u);
+  for (const SolvedHole& hole : solved.holes) EXPECT_TRUE(hole.won) << "maze " << hole.maze;
+  ASSERT_FALSE(solved.total.empty());
+
+  const Verification verified = verifyRecording(headerLine() + solved.script);
+  EXPECT_EQ(verified.result, Verification::Result::Finished) << verified.reason;
+  const CourseRecord& course = verified.course;
+  EXPECT_EQ(course.length, 6);
+  EXPECT_TRUE(course.finished);
+  ASSERT_EQ(course.holes.size(), solved.holes.size());
+  for (std::size_t i = 0; i < course.holes.size(); ++i) {
+    EXPECT_EQ(course.holes[i].maze, solved.holes[i].maze) << "hole " << i + 1;
+    EXPECT_EQ(secondsOf(course.holes[i].time), secondsOf(solved.holes[i].time)) << "hole " << i + 1;
+  }
+  EXPECT_EQ(course.forfeits(), 0);
+  EXPECT_EQ(secondsOf(course.total), secondsOf(solved.total));
+  EXPECT_TRUE(course.qualified);
+  EXPECT_TRUE(course.enteredBestScores);
+  EXPECT_EQ(course.initials, "SOL");
+}
+
 // The script stops at the last key the holes need: no quit, nothing after
 // the last steering key, so that it can be carried on.
 TEST(Solver, TheScriptEndsWithTheLastKeyItNeeds) {
@@ -206,6 +278,118 @@ TEST(Solver, ARefinedLineIsNeverSlowerAndPlaysToTheTimeItReports) {
     ELAPSED(game.state.holeStartTime, game.state.lastClockReading, elapsed);
     EXPECT_EQ(std::stoi(elapsed.substr(3, 2)) * 60 + std::stoi(elapsed.substr(6, 2)), refined.clockSeconds) << elapsed;
     EXPECT_EQ(game.pc.now() - start.pc.now, refined.length);
+  }
+}
+
+// Maze 6 with the ball heading up and to the right from its start and the
+// pusher sent left: how the last hole of a twelve-hole course from 23:59:53
+// begins. The ball then circles on the right, beyond the walls from the
+// pusher, and never reaches the hole by itself.
+GameSnapshot maze6WithItsBallCircling() {
+  CourseRequest request;
+  request.startOfDay = kNoon + 17 * kSecond;
+  GameSnapshot start = firstHoleStart(request);
+  EXPECT_EQ(start.state.mazeNumber, 6);
+  start.state.ballDx = 1;
+  start.state.ballDy = -1;
+  start.state.startKey = start.state.key = "S";
+  return start;
+}
+
+// The pusher has to find its way round the rings to the circling ball,
+// which a pusher kept merely near the ball as the crow flies never does.
+TEST(Solver, SteersThePusherRoundTheWallsToABallBeyondThem) {
+  const GameSnapshot start = maze6WithItsBallCircling();
+  testing::TestMachine machine;
+  Game game(machine.pc);
+  restoreSnapshot(game, start);
+  EXPECT_EQ(playPlan(game, HolePlan{}, [](char) {}), Flow::TimeLimitEnd) << "the ball alone should not win";
+
+  SearchLimits limits = boundedByTheBeam(16);
+  limits.refinePoints = 0;
+  const HolePlan plan = searchHole(start, limits);
+  ASSERT_TRUE(plan.won);
+  EXPECT_LT(plan.clockSeconds, 60);
+  restoreSnapshot(game, start);
+  const Flow after = playPlan(game, plan, [&](char key) {
+    KeyPress press = *keyFromName(std::string(1, key));
+    press.stamp = game.pc.now();
+    game.pc.keyBuffer().push(press);
+  });
+  EXPECT_EQ(after, Flow::HoleEnd);
+}
+
+// The search over the key times of the best line never makes it worse, and
+// the line it gives plays to the length it reports. After a single narrow
+// kind of beam (so that the case does not hang on the kinds the search has)
+// it ends these two lines sooner: by three frames on maze 3 from 12:00:04,
+// and from 0:18 to 0:11 on maze 5 from 12:00:13.
+TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
+  struct Case {
+    int startSecond;
+    int maze;
+  };
+  const Case cases[] = {{4, 3}, {13, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("maze " + std::to_string(c.maze));
+    CourseRequest request;
+    request.startOfDay = kNoon + c.startSecond * kSecond;
+    const GameSnapshot start = firstHoleStart(request);
+    ASSERT_EQ(start.state.mazeNumber, c.maze);
+    SearchLimits limits = boundedByTheBeam(16);
+    limits.beams = {BeamKind{4, 8}};
+    limits.keyTimePasses = 0;
+    const HolePlan beams = searchHole(start, limits);
+    limits.keyTimePasses = 8;
+    const HolePlan timed = searchHole(start, limits);
+    ASSERT_TRUE(beams.won);
+    ASSERT_TRUE(timed.won);
+    EXPECT_FALSE(beats(beams, timed));
+    for (const PlayKey& key : timed.keys) EXPECT_NE(std::string_view("EDSF").find(key.key), std::string_view::npos);
+    EXPECT_TRUE(beats(timed, beams)) << timed.frames << " frames, from " << beams.frames << "; " << timed.clockSeconds
+                                     << " s from " << beams.clockSeconds << "; " << timed.length << " from "
+                                     << beams.length;
+
+    testing::TestMachine machine;
+    Game game(machine.pc);
+    restoreSnapshot(game, start);
+    const Flow after = playPlan(game, timed, [&](char key) {
+      KeyPress press = *keyFromName(std::string(1, key));
+      press.stamp = game.pc.now();
+      game.pc.keyBuffer().push(press);
+    });
+    EXPECT_EQ(after, Flow::HoleEnd);
+    EXPECT_EQ(game.pc.now() - start.pc.now, timed.length);
+  }
+}
+
+// A hole is shown lost only where nothing the player does can touch the
+// ball: the circling ball of maze 6 can be reached round the rings, but not
+// by a pusher walled into its corner. Where the walls move, or on a hole
+// the search wins, nothing is shown.
+TEST(Solver, ShowsAHoleLostOnlyWhereThePusherCanNeverReachTheBall) {
+  GameSnapshot start = maze6WithItsBallCircling();
+  EXPECT_EQ(whyNoLineWins(start), std::nullopt);
+  for (int along = 0; along <= 41; ++along) {
+    for (int across = 40; across <= 41; ++across) {
+      start.pc.play.setPixel(across, along, 2);
+      start.pc.play.setPixel(along, across, 2);
+    }
+  }
+  const std::optional<std::string> why = whyNoLineWins(start);
+  ASSERT_TRUE(why.has_value());
+  EXPECT_NE(why->find("the pusher can never reach the ball"), std::string::npos) << *why;
+
+  struct Case {
+    int startSecond;
+    int maze;
+  };
+  for (const Case c : {Case{19, 12}, Case{5, 9}}) {  // walls that move; a hole won in other tests
+    CourseRequest request;
+    request.startOfDay = kNoon + c.startSecond * kSecond;
+    const GameSnapshot other = firstHoleStart(request);
+    ASSERT_EQ(other.state.mazeNumber, c.maze);
+    EXPECT_EQ(whyNoLineWins(other), std::nullopt) << "maze " << c.maze;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/scratch_folder.h"
 #include "app/script.h"
+#include "app/solver/lost_hole.h"
 #include "app/stop_signals.h"
 #include "flow/quibroll.h"
 #include "host/errors.h"
@@ -141,6 +142,7 @@ SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& repor
     hole.maze = game.state.mazeNumber;
     hole.startKey = game.state.startKey.empty() ? '?' : game.state.startKey[0];
 
+    solved.courseLength = game.state.endOfCourseIndex == 13 ? 12 : 6;
     GameSnapshot start;
     takeSnapshot(game, start);
     const auto began = std::chrono::steady_clock::now();
@@ -157,6 +159,10 @@ SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& repor
     hole.won = after == Flow::HoleEnd && game.state.forfeitFlag == 0;
     hole.time = minutesAndSeconds(elapsed);
     hole.keys = static_cast<int>(plan.keys.size());
+    if (!hole.won) {
+      hole.whyLost = whyNoLineWins(start).value_or(
+          "no line that wins it was found in the time searched; more --seconds or a wider --beam may find one");
+    }
     solved.holes.push_back(hole);
     if (report.holeDone) report.holeDone(hole);
     run.setState(after);
@@ -168,6 +174,14 @@ SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& repor
   }
   solved.script = std::move(run.script());
   return solved;
+}
+
+GameSnapshot firstHoleStart(const CourseRequest& request) {
+  SolverRun run(request, choiceDelayFor(request));
+  if (!run.toNextHole()) throw std::logic_error("the course ended before its first hole");
+  GameSnapshot start;
+  takeSnapshot(run.game(), start);
+  return start;
 }
 
 }  // namespace quib

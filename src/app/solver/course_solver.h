@@ -7,6 +7,7 @@
 
 #include "app/solver/hole_search.h"
 #include "host/time.h"
+#include "state/game_snapshot.h"
 
 namespace quib {
 
@@ -28,10 +29,14 @@ struct SolvedHole {
   std::string time;  // the hole clock at its end, m:ss
   int keys = 0;      // steering keys pressed
   double searchSeconds = 0;
+  // For a hole not won: why no line can win it, where that is shown, or else
+  // that the search found none in its time.
+  std::string whyLost;
 };
 
 struct SolvedCourse {
-  std::string script;  // in the script language, from `clock` to the last key needed
+  std::string script;    // in the script language, from `clock` to the last key needed
+  int courseLength = 0;  // the holes of the course the game set up: 6 or 12 (0 when none began)
   std::vector<SolvedHole> holes;
   std::string total;  // h:mm:ss when the whole course was played, else empty
 };
@@ -48,5 +53,10 @@ struct CourseReport {
 // run), searches the steering of each hole, and writes the keys as a script.
 // Menu keys come a second after the game asks for them.
 SolvedCourse solveCourse(const CourseRequest& request, const CourseReport& report = {});
+
+// The first hole of the course as solveCourse plays up to it: a snapshot
+// taken when its set-up has handed over to the play loop, what searchHole
+// starts from.
+GameSnapshot firstHoleStart(const CourseRequest& request);
 
 }  // namespace quib

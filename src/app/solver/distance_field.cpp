@@ -1,5 +1,6 @@
 #include "app/solver/distance_field.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace quib {
@@ -45,6 +46,43 @@ DistanceField::DistanceField(const PlayScreen& screen, Point hole, Point ball) {
   // with the image alone, so that the field still leads somewhere.
   walk(screen, hole, 2);
   if (at(ball) >= kFar) walk(screen, hole, 0);
+}
+
+DistanceField DistanceField::throughThinWalls(const PlayScreen& screen, Point hole, Point ball) {
+  const auto stops = [&](int x, int y) {
+    const int colour = screen.pixel(x, y);
+    return colour == 1 || colour == 2;
+  };
+  // How far each stopping pixel's run reaches across and down.
+  std::vector<std::uint8_t> across(static_cast<std::size_t>(kWidth * kHeight));
+  std::vector<std::uint8_t> down(static_cast<std::size_t>(kWidth * kHeight));
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth;) {
+      int end = x;
+      while (end < kWidth && stops(end, y)) ++end;
+      for (int at = x; at < end; ++at)
+        across[static_cast<std::size_t>(y * kWidth + at)] = static_cast<std::uint8_t>(std::min(end - x, 255));
+      x = end == x ? x + 1 : end;
+    }
+  }
+  for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kHeight;) {
+      int end = y;
+      while (end < kHeight && stops(x, end)) ++end;
+      for (int at = y; at < end; ++at)
+        down[static_cast<std::size_t>(at * kWidth + x)] = static_cast<std::uint8_t>(std::min(end - y, 255));
+      y = end == y ? y + 1 : end;
+    }
+  }
+  constexpr int kThin = 4;
+  PlayScreen thick = screen;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto at = static_cast<std::size_t>(y * kWidth + x);
+      if (stops(x, y) && (across[at] <= kThin || down[at] <= kThin)) thick.setPixel(x, y, 0);
+    }
+  }
+  return DistanceField(thick, hole, ball);
 }
 
 void DistanceField::walk(const PlayScreen& screen, Point hole, int margin) {

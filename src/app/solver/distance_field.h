@@ -22,6 +22,15 @@ class DistanceField {
   // from there if any way does.
   DistanceField(const PlayScreen& screen, Point hole, Point ball);
 
+  // The field with the thin walls left out: those no more than 4 pixels
+  // across. The ball's probes look 2 to 3 pixels beyond it, and only on one
+  // side a frame, so a ball the pusher holds against a wall on one side while
+  // it runs into a thin wall on another sinks into it, and once the wall is
+  // inside it, goes through.
+  static DistanceField throughThinWalls(const PlayScreen& screen, Point hole, Point ball);
+
+  bool operator==(const DistanceField&) const = default;
+
   int at(Point ball) const {
     if (ball.x < 0 || ball.x >= PlayScreen::kWidth || ball.y < 0 || ball.y >= PlayScreen::kHeight) return kFar;
     return steps_[static_cast<std::size_t>(ball.y * PlayScreen::kWidth + ball.x)];

@@ -12,16 +12,15 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "app/solver/distance_field.h"
+#include "app/solver/pusher_paths.h"
+#include "app/solver/search_machine.h"
 #include "app/solver/work_crew.h"
 #include "app/stop_signals.h"
-#include "host/key_names.h"
-#include "host/pc.h"
-#include "host/pc_settings.h"
-#include "host/platform.h"
 #include "play/play_loop.h"
 
 namespace quib {
@@ -30,38 +29,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kTurnKeys[] = "EDSF";  // the pusher's directions 1 to 4
+constexpr std::string_view kTurnKeys = "EDSF";  // the pusher's directions 1 to 4
 constexpr double kMoreTimeUnwon = 6;
 
-// The play loop of a searched line never waits for a key: it is steered by
-// keys put into the buffer before its frames, and opens no dialog.
-class SearchPlatform final : public Platform {
- public:
-  void sync(Pc&) override {}
-  void waitForKey(Pc&) override { throw std::logic_error("a searched hole waited for a key"); }
-  void tone(const Tone&) override {}
-};
+// Those whose walls change with the frames and the clock, which all lines
+// share: maze 4's ring every 400 frames (later while the ball or the pusher
+// is in its way), maze 5's barrier every 224, maze 7's bars every 320 (later
+// while the pusher stands at one), maze 12's box by lot against the clock
+// every 16. Maze 8's gate follows the ball.
+bool changesWithTheClock(std::int16_t maze) { return maze == 4 || maze == 5 || maze == 7 || maze == 12; }
 
-// A folder that cannot exist: the play loop steered by the turning keys never
-// opens a file, and if it ever did, the search would fail loudly instead of
-// touching the player's files.
-const char* const kNoFolder = "/nonexistent/quibroll-search";
+// How many of the arrangements of the walls to come a line is measured on.
+constexpr std::size_t kForeseenAhead = 8;
 
-// One member of the crew: a machine of its own on which lines are played.
-struct Searcher {
-  SearchPlatform platform;
-  Pc pc{platform, PcSettings{0, kNoFolder}};
-  Game game{pc};
-};
-
-void pressKey(Pc& pc, char key) {
-  KeyPress press = *keyFromName(std::string(1, key));
-  press.stamp = pc.now();
-  pc.keyBuffer().push(press);
-}
-
-// The mazes whose walls change while they are played.
-bool animated(std::int16_t maze) { return maze == 4 || maze == 5 || maze == 7 || maze == 8 || maze == 12; }
+// The longest a hole is played: eight minutes of frames, and some to spare.
+constexpr int kHoleFrames = 36000;
 
 // The lines above the status row, as two runs of bytes of the adapter's
 // memory (the even lines and the odd lines); the ball and the pusher stay
@@ -88,29 +70,48 @@ std::uint64_t layoutHash(const PlayScreen& screen) {
   return h;
 }
 
-// The fields of the screens a hole shows, one for each arrangement of its walls.
+// The arrangement of the walls and the hole that `game` shows, once the ball
+// and the pusher are blanked.
+std::uint64_t layoutKey(const Game& game) {
+  const GameState& s = game.state;
+  return mix(layoutHash(game.pc.playMemory()),
+             static_cast<std::uint64_t>(s.hole.x) << 16 | static_cast<std::uint16_t>(s.hole.y));
+}
+
+// What one arrangement of a hole's walls tells the search: how far the ball
+// is from the hole, and the pusher from the ball.
+struct Layout {
+  Layout(const PlayScreen& screen, Point hole, Point ball)
+      : ballWays(screen, hole, ball),
+        tunnelWays(DistanceField::throughThinWalls(screen, hole, ball)),
+        pusherWays(screen) {}
+  DistanceField ballWays;
+  DistanceField tunnelWays;  // the same through the thin walls
+  PusherPaths pusherWays;
+};
+
+// The layouts of the screens a hole shows, one for each arrangement of its walls.
 class FieldCache {
  public:
-  // The field for what `game` shows. Blanks the ball and the pusher on its
+  // The layout for what `game` shows. Blanks the ball and the pusher on its
   // screen: the line is not played on from this machine.
-  std::shared_ptr<const DistanceField> fieldFor(Game& game) {
+  std::shared_ptr<const Layout> fieldFor(Game& game) {
     const GameState& s = game.state;
     game.pc.PUTSPRITE(s.ball.x, s.ball.y, s.blankImage);
     game.pc.PUTSPRITE(s.pusher.x, s.pusher.y, s.blankImage);
-    const std::uint64_t key = mix(layoutHash(game.pc.playMemory()),
-                                  static_cast<std::uint64_t>(s.hole.x) << 16 | static_cast<std::uint16_t>(s.hole.y));
+    const std::uint64_t key = layoutKey(game);
     {
       const std::lock_guard lock(mutex_);
       if (const auto found = fields_.find(key); found != fields_.end()) return found->second;
     }
-    auto field = std::make_shared<const DistanceField>(game.pc.playMemory(), s.hole, s.ball);
+    auto field = std::make_shared<const Layout>(game.pc.playMemory(), s.hole, s.ball);
     const std::lock_guard lock(mutex_);
     return fields_.emplace(key, std::move(field)).first->second;
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::uint64_t, std::shared_ptr<const DistanceField>> fields_;
+  std::map<std::uint64_t, std::shared_ptr<const Layout>> fields_;
 };
 
 // The hole clock's reading in whole seconds from the hole's start: what the
@@ -173,8 +174,9 @@ class BeamSearch {
     const auto after = [&](double seconds) {
       return began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     };
-    // A hole not yet won is given more time: an expired hole costs eight minutes.
-    deadline_ = after(limits_.seconds);
+    // A hole not yet won is given more time: an expired hole costs eight
+    // minutes. The last part of the time goes to the key times of the best line.
+    deadline_ = after(limits_.seconds * (1 - limits_.keyTimesShare));
     lastChance_ = after(limits_.seconds * kMoreTimeUnwon);
     if (firstFlow_ == Flow::HoleEnd && root_.state.forfeitFlag == 0) {
       best_ = HolePlan{true, 1, root_.pc.now - startTime_, clockSecondsOf(root_.state), {}};
@@ -182,9 +184,10 @@ class BeamSearch {
     }
     if (firstFlow_ != Flow::Play) return best_;
     best_ = replayed({});
+    foresee();
     for (int width = 16; width <= limits_.widestBeam && !timeIsUp(); width *= 2) {
       const HolePlan before = best_;
-      for (const BeamKind& kind : limits_.beams) {
+      for (const BeamKind& kind : kinds_) {
         if (timeIsUp()) break;
         beam(width, kind, root_, 1, -1);
       }
@@ -195,6 +198,13 @@ class BeamSearch {
         report_(SearchProgress{width, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
       }
     }
+    if (best_.won && limits_.keyTimePasses > 0) {
+      const auto share = std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(limits_.seconds * limits_.keyTimesShare));
+      deadline_ = lastChance_ = std::max(after(limits_.seconds), Clock::now() + share);
+      searchKeyTimes();
+      if (report_) report_(SearchProgress{0, std::chrono::duration<double>(Clock::now() - began).count(), &best_});
+    }
     return best_;
   }
 
@@ -204,6 +214,7 @@ class BeamSearch {
     deadline_ = lastChance_ = Clock::time_point::max();
     best_ = replayed(line.keys);
     if (!best_.won) return best_;
+    foresee();
     for (int width = 16; width <= limits_.widestBeam; width *= 2) refine(width);
     return best_;
   }
@@ -219,7 +230,7 @@ class BeamSearch {
     int frames = 1;
     std::size_t next = 0;
     while (flow == Flow::Play) {
-      while (next < keys.size() && keys[next].frame == frames) pressKey(game.pc, keys[next++].key);
+      while (next < keys.size() && keys[next].frame == frames) pressTurnKey(game.pc, keys[next++].key);
       flow = playFrame(game);
       ++frames;
     }
@@ -246,24 +257,105 @@ class BeamSearch {
       std::size_t next = 0;
       for (int frame = 1; frame < point; ++frame) {
         while (next < best_.keys.size() && best_.keys[next].frame == frame) {
-          pressKey(game.pc, best_.keys[next].key);
+          pressTurnKey(game.pc, best_.keys[next].key);
           steps_.push_back(PathStep{path, best_.keys[next++]});
           path = static_cast<int>(steps_.size()) - 1;
         }
         if (playFrame(game) != Flow::Play) throw std::logic_error("the best line ended before its last frame");
       }
       takeSnapshot(game, pointState_);
-      beam(width, limits_.beams[turn++ % limits_.beams.size()], pointState_, point, path);
+      beam(width, kinds_[turn++ % kinds_.size()], pointState_, point, path);
     }
   }
 
   bool timeIsUp() const { return Clock::now() >= (best_.won ? deadline_ : lastChance_); }
 
+  // The best line with each of its keys in turn pressed a few frames earlier
+  // or later, pressed as another key, or left out: the beams choose a key
+  // every few frames only, and the hole clock is read every 16, so a turn a
+  // frame earlier can win a second. The first key first; each change that
+  // makes the line better is kept before the next key is tried, and the
+  // passes go on while one changes something.
+  void searchKeyTimes() {
+    static constexpr int kShifts[] = {-8, -6, -4, -3, -2, -1, 1, 2, 3, 4, 6, 8};
+    std::vector<std::vector<PlayKey>> tried;
+    std::vector<HolePlan> results;
+    for (int pass = 0; pass < limits_.keyTimePasses && !timeIsUp(); ++pass) {
+      bool changed = false;
+      Game& game = searchers_[0].game;
+      restoreSnapshot(game, root_);
+      int frame = 1;  // the next frame `game` plays
+      std::size_t pressed = 0;
+      for (std::size_t i = 0; i < best_.keys.size() && !timeIsUp();) {
+        endRunIfStopped();
+        const std::vector<PlayKey>& keys = best_.keys;
+        // Never before the frame played to: a key kept earlier has moved it.
+        const int earliest = std::max({frame, i == 0 ? 1 : keys[i - 1].frame + 1, keys[i].frame - 8});
+        const int latest = std::min(i + 1 < keys.size() ? keys[i + 1].frame - 1 : best_.frames - 2, keys[i].frame + 8);
+        for (; frame < earliest; ++frame) {
+          while (pressed < keys.size() && keys[pressed].frame == frame) pressTurnKey(game.pc, keys[pressed++].key);
+          if (playFrame(game) != Flow::Play) throw std::logic_error("the best line ended before its last frame");
+        }
+        takeSnapshot(game, pointState_);
+        tried.clear();
+        for (const int shift : kShifts) {
+          const int at = keys[i].frame + shift;
+          if (at < earliest || at > latest) continue;
+          tried.push_back(keys);
+          tried.back()[i].frame = at;
+        }
+        tried.push_back(keys);
+        tried.back().erase(tried.back().begin() + static_cast<std::ptrdiff_t>(i));
+        for (const char key : kTurnKeys) {
+          if (key == keys[i].key) continue;
+          tried.push_back(keys);
+          tried.back()[i].key = key;
+        }
+        results.assign(tried.size(), HolePlan{});
+        crew_.run(tried.size(), [&](int member, std::size_t item) {
+          results[item] = playedOn(searchers_[static_cast<std::size_t>(member)].game, frame, i, tried[item]);
+        });
+        // Member 0 played lines on the machine that holds the state played to.
+        restoreSnapshot(game, pointState_);
+        std::size_t better = results.size();
+        for (std::size_t item = 0; item < results.size(); ++item) {
+          if (beats(results[item], better < results.size() ? results[better] : best_)) better = item;
+        }
+        if (better == results.size()) {
+          ++i;
+          continue;
+        }
+        // The line changed from key i on; the state played so far is still on it.
+        best_ = std::move(results[better]);
+        best_.keys = std::move(tried[better]);
+        // A line that wins sooner has no use for the keys after its last frame.
+        while (!best_.keys.empty() && best_.keys.back().frame >= best_.frames - 1) best_.keys.pop_back();
+        changed = true;
+      }
+      if (!changed) break;
+    }
+  }
+
+  // The line of `keys` played on from `pointState_`, whose next frame is
+  // `frame` and whose next key is keys[next]; cut short once it can no
+  // longer beat the best. Its keys are left for the caller to fill in.
+  HolePlan playedOn(Game& game, int frame, std::size_t next, const std::vector<PlayKey>& keys) const {
+    restoreSnapshot(game, pointState_);
+    for (;; ++frame) {
+      while (next < keys.size() && keys[next].frame == frame) pressTurnKey(game.pc, keys[next++].key);
+      const Flow flow = playFrame(game);
+      if (flow == Flow::HoleEnd && game.state.forfeitFlag == 0) {
+        return HolePlan{true, frame + 1, game.pc.now() - startTime_, clockSecondsOf(game.state), {}};
+      }
+      if (flow != Flow::Play || !canBeatBest(clockSecondsOf(game.state), game.pc.now() - startTime_)) return {};
+    }
+  }
+
   // The frames of one choice played from a snapshot on a searcher's machine.
   // Returns the flow state after the last frame played and how many were.
   static std::pair<Flow, int> playChoice(Game& game, const GameSnapshot& from, char key, int frames) {
     restoreSnapshot(game, from);
-    if (key != 0) pressKey(game.pc, key);
+    if (key != 0) pressTurnKey(game.pc, key);
     for (int i = 0; i < frames; ++i) {
       const Flow flow = playFrame(game);
       if (flow != Flow::Play) return {flow, i + 1};
@@ -271,15 +363,95 @@ class BeamSearch {
     return {Flow::Play, frames};
   }
 
-  std::int64_t scoreOf(Game& game) {
+  // How near a line is to winning, `game` showing it before frame `frame`.
+  // Leaves the machine showing something else.
+  std::int64_t scoreOf(Game& game, int frame, const BeamKind& kind) {
     const GameState& s = game.state;
     const Point ball = s.ball;
     const Point pusher = s.pusher;
-    const std::shared_ptr<const DistanceField> field = staticField_ ? staticField_ : cache_.fieldFor(game);
-    const int near = std::max(std::abs(pusher.x - ball.x), std::abs(pusher.y - ball.y));
-    // A pixel of the ball's way weighs as much as 16 of the pusher's distance
-    // from it: the pusher is kept close enough to steer.
-    return std::int64_t{field->at(ball)} * 16 + near;
+    const Point hole = s.hole;
+    const std::shared_ptr<const Layout> layout = staticField_ ? staticField_ : cache_.fieldFor(game);
+    const auto later = std::upper_bound(foreseen_.begin(), foreseen_.end(), frame,
+                                        [](int f, const Foreseen& seen) { return f < seen.frame; });
+    const std::size_t first = static_cast<std::size_t>(later - foreseen_.begin());
+    const std::size_t last = std::min(foreseen_.size(), first + kForeseenAhead);
+    if (kind.pusherCovers) {
+      // The pusher's way to where the hole is, or will be when it jumps.
+      std::int64_t way = layout->pusherWays.between(pusher, hole);
+      for (std::size_t at = first; at < last; ++at) {
+        const int wait = foreseen_[at].frame - frame;
+        way = std::min<std::int64_t>(
+            way, std::max<std::int64_t>(wait, layout->pusherWays.between(pusher, foreseen_[at].shows.state.hole)));
+      }
+      return way;
+    }
+    // The ball moves a pixel a frame: where the walls will open a shorter
+    // way before it could have gone the way it has, the frames until then
+    // and that way count instead.
+    std::int64_t ballWay = (kind.tunnels ? layout->tunnelWays : layout->ballWays).at(ball);
+    for (std::size_t at = first; kind.foresees && at < last; ++at) {
+      const int wait = foreseen_[at].frame - frame;
+      if (wait >= ballWay) break;
+      ballWay = std::min<std::int64_t>(ballWay, wait + foreseenLayout(at, game).ballWays.at(ball));
+    }
+    // A pixel of the ball's way weighs as much as 16 of the pusher's way to
+    // it: the pusher is kept close enough to steer. Its way goes round the
+    // walls: a ball beyond a wall is found by going round it.
+    return ballWay * 16 + layout->pusherWays.between(pusher, ball);
+  }
+
+  // The arrangements of the walls that the line without keys meets, each
+  // from the frame it is first seen (looked for every 16 frames): where the
+  // walls change on a beat, their later arrangements are much the same on
+  // every line.
+  // Also picks the kinds of beam that serve: those that foresee only where
+  // the walls change with the clock, those that go through thin walls only
+  // where that changes the ball's ways.
+  void foresee() {
+    if (changesWithTheClock(root_.state.mazeNumber)) seeAhead();
+    Game& game = searchers_[0].game;
+    restoreSnapshot(game, root_);
+    const std::shared_ptr<const Layout> first = cache_.fieldFor(game);
+    const bool thinWalls = !(first->tunnelWays == first->ballWays);
+    kinds_.clear();
+    for (const BeamKind& kind : limits_.beams) {
+      if ((!kind.foresees || !foreseen_.empty()) && (!kind.tunnels || thinWalls)) kinds_.push_back(kind);
+    }
+    if (kinds_.empty()) kinds_.push_back(BeamKind{});
+  }
+
+  void seeAhead() {
+    Game& game = searchers_[0].game;
+    restoreSnapshot(game, root_);
+    GameSnapshot now;
+    std::uint64_t shown = 0;
+    for (int frame = 1; frame < kHoleFrames; ++frame) {
+      if (frame % 16 == 1) {
+        takeSnapshot(game, now);
+        game.pc.PUTSPRITE(game.state.ball.x, game.state.ball.y, game.state.blankImage);
+        game.pc.PUTSPRITE(game.state.pusher.x, game.state.pusher.y, game.state.blankImage);
+        const std::uint64_t key = layoutKey(game);
+        restoreSnapshot(game, now);
+        if (frame > 1 && key != shown) foreseen_.push_back(Foreseen{frame, now});
+        shown = key;
+      }
+      if (playFrame(game) != Flow::Play) break;
+    }
+    foreseenLayouts_.resize(foreseen_.size());
+  }
+
+  // The layout of the walls foreseen_[at] shows, made when first asked for
+  // on `game`, which is left showing it.
+  const Layout& foreseenLayout(std::size_t at, Game& game) {
+    {
+      const std::lock_guard lock(foreseenMutex_);
+      if (foreseenLayouts_[at]) return *foreseenLayouts_[at];
+    }
+    restoreSnapshot(game, foreseen_[at].shows);
+    std::shared_ptr<const Layout> layout = cache_.fieldFor(game);
+    const std::lock_guard lock(foreseenMutex_);
+    if (!foreseenLayouts_[at]) foreseenLayouts_[at] = std::move(layout);
+    return *foreseenLayouts_[at];
   }
 
   static std::uint64_t identityOf(const GameState& s) {
@@ -358,7 +530,7 @@ class BeamSearch {
         b.alive = true;
         b.identity = identityOf(game.state);
         b.ball = ballOf(game.state);
-        b.score = scoreOf(game);
+        b.score = scoreOf(game, played + k, kind);
       });
 
       for (const Branch& b : branches) {
@@ -420,9 +592,9 @@ class BeamSearch {
   SearchLimits limits_;
   SearchReport report_;
   WorkCrew crew_;
-  std::vector<Searcher> searchers_;
+  std::vector<SearchMachine> searchers_;
   FieldCache cache_;
-  std::shared_ptr<const DistanceField> staticField_;
+  std::shared_ptr<const Layout> staticField_;
   GameSnapshot root_;
   GameSnapshot pointState_;
   std::vector<GameSnapshot> kept_, next_;
@@ -430,6 +602,14 @@ class BeamSearch {
   Nanos startTime_ = 0;
   Clock::time_point deadline_, lastChance_;
   std::vector<PathStep> steps_;
+  struct Foreseen {
+    int frame = 0;
+    GameSnapshot shows;
+  };
+  std::vector<Foreseen> foreseen_;
+  std::vector<BeamKind> kinds_;  // the beams that serve this hole
+  std::vector<std::shared_ptr<const Layout>> foreseenLayouts_;
+  std::mutex foreseenMutex_;
   HolePlan best_;
 };
 

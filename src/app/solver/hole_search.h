@@ -41,6 +41,21 @@ struct BeamKind {
   // At most this many pushers kept behind one state of the ball (0: no
   // limit), so that the beam keeps balls on different ways.
   int pushersOfABall = 0;
+  // Whether a line's ball is also measured on the walls to come (on the
+  // mazes whose walls change with the frames and the clock, as the line
+  // without keys meets them): its way to the hole may be the wait for a
+  // shorter way and that way. Such beams keep lines the others leave out,
+  // and sometimes lines the walls then fail; a maze whose walls stand still
+  // has none.
+  bool foresees = false;
+  // Whether the ball's way goes through the thin walls, as a ball held by
+  // the pusher can (DistanceField::throughThinWalls); only where there are
+  // such walls in its way.
+  bool tunnels = false;
+  // Whether lines are kept by the pusher's way to the hole instead: the
+  // pusher drawn over the hole's middle ends it as the ball does, and on
+  // maze 12 the hole may jump to where the pusher stands.
+  bool pusherCovers = false;
 };
 
 struct SearchLimits {
@@ -48,11 +63,22 @@ struct SearchLimits {
   int jobs = 1;           // threads
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
   // At each width one beam of each of these kinds; holes differ in which wins.
-  std::vector<BeamKind> beams{{4, 8}, {8, 8}, {2, 8}, {4, 0}, {16, 0}};
+  std::vector<BeamKind> beams{
+      {4, 8},       {4, 0, false, false, true},  // the pusher to the hole
+      {8, 8},       {2, 8},
+      {4, 0},       {16, 0},
+      {4, 8, true},                       // the walls to come
+      {8, 0, true}, {8, 0, false, true},  // through thin walls
+  };
   // After a width whose beams found a better line, that line is searched
   // again from this many points evenly along it (0: not at all), so that
   // refining costs about as much as the beams of the width.
   int refinePoints = 10;
+  // The share of `seconds` left at the end for the key times of the best
+  // line, and how many passes over its keys that search makes at most
+  // (0: none). It ends sooner when a pass changes nothing.
+  double keyTimesShare = 0.2;
+  int keyTimePasses = 8;
 };
 
 // What the search has got to, reported after every beam.

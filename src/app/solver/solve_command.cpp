@@ -54,6 +54,7 @@ int solveCommand(const CommandLine& options) {
     std::fprintf(stderr, "\r%*s\r", 60, "");
     std::printf("hole %2d  maze %2d  start %c  %s  %s  (%d keys, %.1f s of search)\n", hole.number, hole.maze,
                 hole.startKey, hole.won ? "won    " : "NOT WON", hole.time.c_str(), hole.keys, hole.searchSeconds);
+    if (!hole.won) std::printf("         not won: %s\n", hole.whyLost.c_str());
     std::fflush(stdout);
   };
   const SolvedCourse solved = solveCourse(request, report);
