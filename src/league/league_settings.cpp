@@ -1,7 +1,8 @@
 #include "league/league_settings.h"
 
 #include <charconv>
-#include <thread>
+
+#include "league/usable_cores.h"
 
 namespace quib::league {
 
@@ -38,7 +39,9 @@ std::string leagueUsage() {
          "                          states before it is admitted (default: those installed with the league)\n"
          "  --no-sandbox            run verifiers without bubblewrap\n"
          "  --verify-seconds N      the wall time of one verification (default 20)\n"
-         "  --lease-seconds N       how long a worker holds a job before it goes back (default 60)\n"
+         "  --lease-seconds N       how long the job of a worker that stopped waits before it goes\n"
+         "                          back to the queue (default 60); a worker renews its lease while\n"
+         "                          it verifies\n"
          "  --attempts N            verifications a run may be cut short before it ends as an error (default 3)\n"
          "  --queue N               the most runs waiting at once (default 10000)\n"
          "  --rate N --burst N      requests a second, and at once, per address range (default 2, 30)\n"
@@ -47,7 +50,7 @@ std::string leagueUsage() {
 
 ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> arguments) {
   LeagueSettings s;
-  s.workers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  s.workers = usableCores();
   ParsedLeagueSettings out;
   const auto bad = [&](std::string message) {
     out.error = std::move(message);
@@ -128,11 +131,6 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
     return bad("say where the league is kept: --data DIR or --database WHERE");
   if (s.database.empty()) s.database = (s.dataDirectory / "league.sqlite").string();
   if (!s.serve && s.workers == 0) return bad("--work with no workers would do nothing");
-  // A lease that could run out while its verifier still works would hand
-  // the job to a second worker.
-  if (s.leaseMs <= std::chrono::duration_cast<std::chrono::milliseconds>(s.limits.wallTime).count()) {
-    return bad("--lease-seconds must be longer than --verify-seconds");
-  }
   out.settings = std::move(s);
   return out;
 }

@@ -1,10 +1,14 @@
+#include <sys/stat.h>
+
 #include <atomic>
+#include <fstream>
 #include <random>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "league/worker.h"
 #include "league_support.h"
 
 namespace quib::league {
@@ -16,6 +20,7 @@ using testing::TestClient;
 
 constexpr const char* kKey = "the-farm-test-claim-key";
 constexpr int kRuns = 30;
+constexpr const char* kLeaseSeconds = "5";
 
 // Processes killed with SIGKILL at random moments while runs flow: every
 // run must reach exactly one final state, none lost and none twice.
@@ -26,21 +31,22 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
     db = std::make_unique<FreshDatabase>(GetParam());
   }
 
+  // A short lease, so that the job of a worker killed comes back soon; its
+  // worker renews it while a verifier runs, so that a verification slowed
+  // by a busy machine keeps its job. Runs may be cut short often.
   std::vector<std::string> workerArguments() const {
-    // The lease outlives the verification, and the runs may be cut short often.
     std::vector<std::string> a{"--database", db->where(), "--work", "--workers", "1"};
-    a.insert(a.end(), {"--verifier", testing::verifierProgram(), "--lease-seconds", "7", "--verify-seconds", "6"});
-    a.insert(a.end(), {"--attempts", "100"});
+    a.insert(a.end(), {"--verifier", testing::verifierProgram(), "--lease-seconds", kLeaseSeconds});
+    a.insert(a.end(), {"--verify-seconds", std::to_string(testing::kTestSeconds / 3), "--attempts", "100"});
     return a;
   }
 
   std::int64_t count(const std::string& sql) { return std::stoll(*db->open()->run(sql)[0][0]); }
 
-  // Waits until nothing is queued or being verified.
-  void waitForTheQueue(std::chrono::seconds within) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (count("SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'verifying')") > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
+  // Waits until nothing is queued or being verified; a run that never ends
+  // is left to the test's own limit.
+  void waitForTheQueue() {
+    while (count("SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'verifying')") > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
@@ -73,13 +79,18 @@ TEST_P(FarmTest, WorkersKilledAtRandomLoseNothingAndRepeatNothing) {
 
   std::set<std::int64_t> ids;
   std::atomic<bool> sent{false};
-  std::thread submitter([&] {
-    for (int i = 0; i < kRuns; ++i) {
-      const LeagueClient::Ticket t = client.ticket(kKey);
-      const auto a = client.submit(t, testing::expiringCourse(t.clock), kKey);
-      EXPECT_EQ(a.status, 202) << a.body;
-      ids.insert(static_cast<std::int64_t>(a.json["id"].number()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  // Joined however the test ends, before the league it talks to is killed.
+  std::jthread submitter([&] {
+    try {
+      for (int i = 0; i < kRuns; ++i) {
+        const LeagueClient::Ticket t = client.ticket(kKey);
+        const auto a = client.submit(t, testing::expiringCourse(t.clock), kKey);
+        EXPECT_EQ(a.status, 202) << a.body;
+        ids.insert(static_cast<std::int64_t>(a.json["id"].number()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the submitter stopped: " << e.what();
     }
     sent = true;
   });
@@ -98,7 +109,7 @@ TEST_P(FarmTest, WorkersKilledAtRandomLoseNothingAndRepeatNothing) {
   while (std::chrono::steady_clock::now() < calm) killing();
   submitter.join();
 
-  waitForTheQueue(std::chrono::seconds(300));
+  waitForTheQueue();
   const std::int64_t interrupted = count("SELECT COUNT(*) FROM runs WHERE attempts > 1");
   std::printf("%d workers killed; %lld runs verified again after an interruption\n", kills,
               static_cast<long long>(interrupted));
@@ -126,10 +137,10 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   int rounds = 0, unanswered = 0, duplicates = 0;
   while (next < recordings.size() && rounds < 400) {
     ++rounds;
-    LeagueProcess league(testing::leagueArguments(
-        *db, {"--workers", "2", "--lease-seconds", "7", "--verify-seconds", "6", "--attempts", "100"}));
+    LeagueProcess league(
+        testing::leagueArguments(*db, {"--workers", "2", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
     const int lifeMs = std::uniform_int_distribution(5, 60)(random);
-    std::thread killer([&] {
+    std::jthread killer([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
       league.kill(SIGKILL);
     });
@@ -147,17 +158,60 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
       // A steady flow, so that the kill comes in the middle of it.
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    killer.join();
   }
   ASSERT_EQ(next, recordings.size()) << "the league never took every run";
   std::printf("%d leagues killed; %d submissions unanswered, %d of them already kept\n", rounds, unanswered,
               duplicates);
 
   // A job leased by a league that was killed comes back when its lease runs out.
-  LeagueProcess league(testing::leagueArguments(
-      *db, {"--workers", "4", "--lease-seconds", "7", "--verify-seconds", "6", "--attempts", "100"}));
-  waitForTheQueue(std::chrono::seconds(300));
+  LeagueProcess league(
+      testing::leagueArguments(*db, {"--workers", "4", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
+  waitForTheQueue();
   expectEachRunVerifiedOnce(ids, 2 * kRuns);
+}
+
+// A verification that outlasts its worker's lease keeps its job: the worker
+// renews the lease while its verifier runs, and the idle worker beside it
+// never takes the run. The verifier is the build behind a gate the test
+// opens once the lease would have run out twice over; the league's replays
+// at start pass before the gate is armed.
+TEST_P(FarmTest, AVerificationLongerThanItsLeaseKeepsItsJob) {
+  const std::filesystem::path gate = db->folder() / "gate";
+  const std::filesystem::path armed = db->folder() / "armed";
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  const std::filesystem::path verifier = db->folder() / "gated-quibroll";
+  std::ofstream(verifier) << "#!/bin/sh\n[ -e '" << armed.string() << "' ] && cat '" << gate.string()
+                          << "' >/dev/null\nexec '" << testing::verifierProgram() << "' \"$@\"\n";
+  std::filesystem::permissions(verifier, std::filesystem::perms::owner_all);
+  // Without the sandbox, whose private /tmp would hide the gate.
+  LeagueProcess league(testing::leagueArguments(
+      *db, {"--verifier", verifier.string(), "--no-sandbox", "--workers", "2", "--lease-seconds", kLeaseSeconds}));
+  std::ofstream(armed) << "";
+  TestClient client(league.port());
+  const LeagueClient::Ticket t = client.ticket(kKey);
+  const auto sent = client.submit(t, testing::expiringCourse(t.clock), kKey);
+  ASSERT_EQ(sent.status, 202) << sent.body;
+  const std::string id = std::to_string(static_cast<std::int64_t>(sent.json["id"].number()));
+
+  const std::string held = "SELECT lease_expires_ms, lease_token FROM runs WHERE status = 'verifying' AND id = " + id;
+  while (db->open()->run(held).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const Row first = db->open()->run(held)[0];
+  const std::int64_t firstExpiry = std::stoll(*first[0]);
+  const std::int64_t leaseMs = std::stoll(kLeaseSeconds) * 1000;
+  while (nowMs() < firstExpiry + leaseMs) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::vector<Row> later = db->open()->run(held);
+  ASSERT_EQ(later.size(), 1u) << "the run is still being verified";
+  EXPECT_EQ(later[0][1], first[1]) << "by the worker that took it first";
+  EXPECT_GT(std::stoll(*later[0][0]), firstExpiry) << "which renewed its lease while the verifier ran";
+  EXPECT_EQ(count("SELECT attempts FROM runs WHERE id = " + id), 1) << "no other worker took the run";
+
+  std::filesystem::remove(armed);  // a verification that took the run anyway must not wait
+  const int opened = open(gate.c_str(), O_WRONLY);
+  ASSERT_GE(opened, 0);
+  close(opened);
+  EXPECT_EQ(client.finalStatus(std::stoll(id))["status"].text(), "verified");
+  EXPECT_EQ(count("SELECT attempts FROM runs WHERE id = " + id), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM verdicts WHERE run_id = " + id), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, FarmTest, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);

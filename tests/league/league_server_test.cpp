@@ -51,8 +51,9 @@ TEST_P(LeagueServerTest, TicketSubmitVerifyRankFetchDelete) {
   EXPECT_EQ(done["finalDigest"].text().size(), 64u);
 
   // The verdict is the game's own: the same recording verified by hand says the same.
-  Verifier game{testing::verifierProgram(), verifyArguments(VerifierLimits{}), false};
-  const VerifierRun byHand = runVerifier(game, six, VerifierLimits{}, db->folder());
+  const VerifierLimits limits = testing::unreachedLimits();
+  Verifier game{testing::verifierProgram(), verifyArguments(limits), false};
+  const VerifierRun byHand = runVerifier(game, six, limits, db->folder());
   const auto proof = parseJson(byHand.answer.substr(0, byHand.answer.find('\n')));
   ASSERT_TRUE(proof) << byHand.answer << byHand.errors;
   EXPECT_EQ(done["total"].text(), (*proof)["total"].text());

@@ -1,0 +1,148 @@
+// Every process a league test starts ends with the test, whatever happens to
+// it. The test program adopts what its children leave behind (a league's
+// verifiers, when the league is killed first); when a test is over, whatever
+// of that is still there is ended. A test that runs past kTestSeconds, or a
+// program that terminates, ends everything it started before it goes, so
+// that nothing holds ctest's output open or outlives the run, and removes
+// the test's folders.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "league_support.h"
+
+namespace quib::league::testing {
+namespace {
+
+// The children of every thread of this program.
+std::set<pid_t> children() {
+  std::set<pid_t> found;
+  std::error_code ignored;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t pid = 0; list >> pid;) found.insert(pid);
+  }
+  return found;
+}
+
+// Kills each child and the process group it leads, if any, and waits for
+// it; again for what their ends hand over to this program. Returns how many
+// were still running.
+int endEveryChild() {
+  int ended = 0;
+  for (int round = 0; round < 100; ++round) {
+    const std::set<pid_t> now = children();
+    if (now.empty()) break;
+    for (const pid_t pid : now) {
+      if (getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+      if (::kill(pid, SIGKILL) == 0) ++ended;
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  return ended;
+}
+
+// What a test ended early leaves of its folders.
+void removeLiveFolders() {
+  const std::lock_guard lock(liveFoldersMutex());
+  for (const auto& folder : liveFolders()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+}
+
+[[noreturn]] void terminating() {
+  std::fputs(
+      "the test program terminates (an exception not caught, or a thread not joined); "
+      "what it started is ended first\n",
+      stderr);
+  endEveryChild();
+  removeLiveFolders();
+  std::abort();
+}
+
+// Ends what a test left running, and the test itself when it runs past its time.
+class ProcessGuard : public ::testing::EmptyTestEventListener {
+ public:
+  ProcessGuard() {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::set_terminate(terminating);
+  }
+
+  void OnTestProgramStart(const ::testing::UnitTest&) override {
+    watching_ = std::thread([this] { watch(); });
+  }
+
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    {
+      const std::lock_guard lock(mutex_);
+      over_ = true;
+      wake_.notify_all();
+    }
+    watching_.join();
+  }
+
+  void OnTestStart(const ::testing::TestInfo&) override {
+    const std::lock_guard lock(mutex_);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(kTestSeconds);
+    running_ = true;
+    wake_.notify_all();
+  }
+
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    {
+      const std::lock_guard lock(mutex_);
+      running_ = false;
+    }
+    if (const int left = endEveryChild(); left > 0) {
+      std::fprintf(stderr, "%s.%s left %d processes running; they were ended\n", test.test_suite_name(), test.name(),
+                   left);
+    }
+  }
+
+ private:
+  void watch() {
+    std::unique_lock lock(mutex_);
+    while (!over_) {
+      if (!running_) {
+        wake_.wait(lock);
+      } else if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && running_ &&
+                 std::chrono::steady_clock::now() >= deadline_) {
+        std::fprintf(stderr, "the test ran past its %d s and is ended, with everything it started\n", kTestSeconds);
+        std::fflush(stderr);
+        endEveryChild();
+        removeLiveFolders();
+        std::_Exit(1);
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool running_ = false;
+  bool over_ = false;
+  std::thread watching_;
+};
+
+[[maybe_unused]] const bool guarded = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessGuard);
+  return true;
+}();
+
+}  // namespace
+}  // namespace quib::league::testing
