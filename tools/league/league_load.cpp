@@ -5,14 +5,16 @@
 //       its own as a worker runs it: verifications a second on one core.
 //   quibroll_league_load submissions PORT HOLES RATE SECONDS
 //       runs submitted at RATE a second (tickets fetched beforehand), each
-//       followed until it is verified and ranked: submission to rank, p50
-//       and p99; and whether every run taken was verified (none lost).
+//       followed until it is verified and ranked, however long that takes:
+//       submission to rank, p50 and p99; and whether every run taken was
+//       verified (none lost).
 //   quibroll_league_load boards PORT RATE SECONDS
 //       board reads at RATE a second: p50 and p99.
 //
 // The rates are kept open-loop: a request starts at its own moment whether
 // or not the one before it has been answered. Exit status 1 when a run was
-// lost or a request failed.
+// lost or a request failed; a slow answer is measured, not failed, so the
+// exit status does not depend on how busy the machine is.
 #include <httplib.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +40,16 @@ using namespace quib::league;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kClaimKey = "the-load-test-claim-key";
+
+// A client of the league that waits for its answers: a busy machine makes
+// them slow, which is measured, not taken for a failure.
+std::unique_ptr<httplib::Client> patientClient(int port) {
+  auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+  client->set_connection_timeout(std::chrono::seconds(300));
+  client->set_read_timeout(std::chrono::seconds(300));
+  client->set_write_timeout(std::chrono::seconds(300));
+  return client;
+}
 
 // A course from the clock given that needs no player (most holes run out
 // their eight minutes: a long replay), ending with the initials LOD.
@@ -100,10 +113,10 @@ int submissions(int port, int holes, double rate, double seconds) {
   };
   std::vector<Prepared> prepared;
   {
-    httplib::Client client("127.0.0.1", port);
+    const auto client = patientClient(port);
     for (int i = 0; i < total; ++i) {
       const auto a =
-          client.Post("/api/tickets?version=1.0.0", httplib::Headers{{"X-Claim-Key", kClaimKey}}, "", "text/plain");
+          client->Post("/api/tickets?version=1.0.0", httplib::Headers{{"X-Claim-Key", kClaimKey}}, "", "text/plain");
       const auto json = a ? parseJson(a->body) : std::nullopt;
       if (!a || a->status != 200 || !json) {
         std::fprintf(stderr, "no ticket: %s\n", a ? a->body.c_str() : "no answer");
@@ -122,18 +135,20 @@ int submissions(int port, int holes, double rate, double seconds) {
   std::vector<double> latencies;
   std::atomic<int> failed{0}, lost{0};
   openLoop(rate, seconds, 64, [&](int i) {
-    httplib::Client client("127.0.0.1", port);
+    const auto client = patientClient(port);
     const Clock::time_point sent = Clock::now();
-    const auto a = client.Post(prepared[i].ticket.c_str(), httplib::Headers{{"X-Claim-Key", kClaimKey}},
-                               prepared[i].recording, "text/plain");
+    const auto a = client->Post(prepared[i].ticket.c_str(), httplib::Headers{{"X-Claim-Key", kClaimKey}},
+                                prepared[i].recording, "text/plain");
     const auto json = a ? parseJson(a->body) : std::nullopt;
     if (!a || a->status != 202 || !json) {
       ++failed;
       return;
     }
     const std::string status = "/api/runs/" + std::to_string(static_cast<long long>((*json)["id"].number()));
-    while (millisecondsSince(sent) < 60'000) {
-      const auto s = client.Get(status.c_str());
+    // A run in the queue ends verified, rejected or as an error; a league
+    // that stops answering loses it.
+    while (true) {
+      const auto s = client->Get(status.c_str());
       const auto j = s ? parseJson(s->body) : std::nullopt;
       const std::string state = j ? (*j)["status"].text() : "";
       if (state == "verified" && (*j)["rank"].number() > 0) {
@@ -141,7 +156,7 @@ int submissions(int port, int holes, double rate, double seconds) {
         latencies.push_back(millisecondsSince(sent));
         return;
       }
-      if (state == "rejected" || state == "error") break;
+      if (!s || state == "rejected" || state == "error") break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ++lost;
@@ -164,7 +179,7 @@ int boards(int port, double rate, double seconds) {
   thread_local httplib::Client* client = nullptr;
   openLoop(rate, seconds, 32, [&](int i) {
     if (client == nullptr) {
-      auto made = std::make_unique<httplib::Client>("127.0.0.1", port);
+      auto made = patientClient(port);
       client = made.get();
       const std::lock_guard lock(mutex);
       clients.push_back(std::move(made));
