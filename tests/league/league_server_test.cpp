@@ -162,7 +162,8 @@ TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
 }
 
 TEST_P(LeagueServerTest, ClientsAreRateLimitedByAddressRange) {
-  const auto league = start({"--workers", "0", "--rate", "0.01", "--burst", "3", "--queue", "1"});
+  // A token comes back only after 1,000 s, longer than the test may take.
+  const auto league = start({"--workers", "0", "--rate", "0.001", "--burst", "3", "--queue", "1"});
   TestClient client(league->port());
   const LeagueClient::Ticket a = client.ticket(kKey);
   const LeagueClient::Ticket b = client.ticket(kKey);

@@ -245,10 +245,11 @@ inline std::vector<std::string> leagueArguments(const FreshDatabase& db, std::ve
   return a;
 }
 
-// A client of a league on 127.0.0.1, for this build.
+// A client of a league on 127.0.0.1, for this build, that waits for a slow
+// answer as long as the test may take.
 class TestClient : public LeagueClient {
  public:
-  explicit TestClient(int port) : LeagueClient("127.0.0.1", port) {}
+  explicit TestClient(int port) : LeagueClient("127.0.0.1", port, std::chrono::seconds(kTestSeconds / 3)) {}
   Ticket ticket(const std::string& claimKey = "") {
     std::string problem;
     const auto t = LeagueClient::ticket(kBuild, claimKey, problem);
