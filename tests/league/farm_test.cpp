@@ -29,6 +29,7 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     if (GetParam() == "postgres") LEAGUE_NEEDS_POSTGRES();
     db = std::make_unique<FreshDatabase>(GetParam());
+    reference = testing::quickReference(db->folder());
   }
 
   // A short lease, so that the job of a worker killed comes back soon; its
@@ -38,7 +39,14 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
     std::vector<std::string> a{"--database", db->where(), "--work", "--workers", "1"};
     a.insert(a.end(), {"--verifier", testing::verifierProgram(), "--lease-seconds", kLeaseSeconds});
     a.insert(a.end(), {"--verify-seconds", std::to_string(testing::kTestSeconds / 3), "--attempts", "100"});
+    a.insert(a.end(), {"--reference", reference.string()});
     return a;
+  }
+
+  // A league of the farm, serving, with the quick reference archive.
+  std::vector<std::string> leagueArguments(std::vector<std::string> more) const {
+    more.insert(more.end(), {"--reference", reference.string()});
+    return testing::leagueArguments(*db, std::move(more));
   }
 
   std::int64_t count(const std::string& sql) { return std::stoll(*db->open()->run(sql)[0][0]); }
@@ -68,10 +76,11 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
   }
 
   std::unique_ptr<FreshDatabase> db;
+  std::filesystem::path reference;
 };
 
 TEST_P(FarmTest, WorkersKilledAtRandomLoseNothingAndRepeatNothing) {
-  LeagueProcess league(testing::leagueArguments(*db, {"--workers", "0"}));
+  LeagueProcess league(leagueArguments({"--workers", "0"}));
   TestClient client(league.port());
   std::vector<std::unique_ptr<LeagueProcess>> workers;
   workers.reserve(4);
@@ -121,7 +130,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   std::vector<std::string> recordings;
   std::vector<LeagueClient::Ticket> tickets;
   {
-    LeagueProcess league(testing::leagueArguments(*db, {"--workers", "0"}));
+    LeagueProcess league(leagueArguments({"--workers", "0"}));
     TestClient client(league.port());
     for (int i = 0; i < 2 * kRuns; ++i) {
       tickets.push_back(client.ticket(kKey));
@@ -137,8 +146,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   int rounds = 0, unanswered = 0, duplicates = 0;
   while (next < recordings.size() && rounds < 400) {
     ++rounds;
-    LeagueProcess league(
-        testing::leagueArguments(*db, {"--workers", "2", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
+    LeagueProcess league(leagueArguments({"--workers", "2", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
     const int lifeMs = std::uniform_int_distribution(5, 60)(random);
     std::jthread killer([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
@@ -164,8 +172,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
               duplicates);
 
   // A job leased by a league that was killed comes back when its lease runs out.
-  LeagueProcess league(
-      testing::leagueArguments(*db, {"--workers", "4", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
+  LeagueProcess league(leagueArguments({"--workers", "4", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
   waitForTheQueue();
   expectEachRunVerifiedOnce(ids, 2 * kRuns);
 }
@@ -184,8 +191,8 @@ TEST_P(FarmTest, AVerificationLongerThanItsLeaseKeepsItsJob) {
                           << "' >/dev/null\nexec '" << testing::verifierProgram() << "' \"$@\"\n";
   std::filesystem::permissions(verifier, std::filesystem::perms::owner_all);
   // Without the sandbox, whose private /tmp would hide the gate.
-  LeagueProcess league(testing::leagueArguments(
-      *db, {"--verifier", verifier.string(), "--no-sandbox", "--workers", "2", "--lease-seconds", kLeaseSeconds}));
+  LeagueProcess league(leagueArguments(
+      {"--verifier", verifier.string(), "--no-sandbox", "--workers", "2", "--lease-seconds", kLeaseSeconds}));
   std::ofstream(armed) << "";
   TestClient client(league.port());
   const LeagueClient::Ticket t = client.ticket(kKey);

@@ -228,6 +228,22 @@ class LeagueProcess {
   int port_ = 0;
 };
 
+// A reference archive of the one recording that replays fastest, for the
+// tests that start league after league and do not test admission: each
+// start replays it alone, in about half the time the whole archive takes.
+inline std::filesystem::path quickReference(const std::filesystem::path& into) {
+  const std::filesystem::path whole = std::filesystem::path(QUIBROLL_SOURCE_DIR) / "tests/league/reference";
+  const std::string name = "six-steered.txt";
+  const std::filesystem::path folder = into / "reference";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(whole / name, folder / name);
+  std::ifstream states(whole / "final-states");
+  for (std::string line; std::getline(states, line);) {
+    if (line.starts_with(name + " ")) std::ofstream(folder / "final-states") << line << "\n";
+  }
+  return folder;
+}
+
 // The build itself, as the league verifies with it.
 inline std::string verifierProgram() { return QUIBROLL_BINARY; }
 
