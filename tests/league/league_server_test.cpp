@@ -208,8 +208,8 @@ cat >> "$6" <<'KEYS'
   std::filesystem::permissions(window, std::filesystem::perms::owner_all);
   const std::string command = std::string(QUIBROLL_LEAGUE_PLAY_BINARY) +
                               " http://127.0.0.1:" + std::to_string(league->port()) + " --quibroll " + window.string() +
-                              " --claim-key " + (db->folder() / "key").string() + " > " +
-                              (db->folder() / "said").string();
+                              " --claim-key " + (db->folder() / "key").string() + " --wait-seconds " +
+                              std::to_string(testing::kTestSeconds / 3) + " > " + (db->folder() / "said").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream said(db->folder() / "said");
   std::stringstream text;
