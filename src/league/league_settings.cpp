@@ -113,7 +113,7 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
       if (!number(1, 86400, seconds)) return bad("--lease-seconds needs a number from 1 to 86400");
       s.leaseMs = seconds * 1000LL;
     } else if (a == "--attempts") {
-      if (!number(1, 100, s.maxAttempts)) return bad("--attempts needs a number from 1 to 100");
+      if (!number(1, 1000, s.maxAttempts)) return bad("--attempts needs a number from 1 to 1000");
     } else if (a == "--queue") {
       if (!number(std::int64_t{1}, std::int64_t{100'000'000}, s.largestQueue))
         return bad("--queue needs a number from 1");

@@ -21,6 +21,10 @@ using testing::TestClient;
 constexpr const char* kKey = "the-farm-test-claim-key";
 constexpr int kRuns = 30;
 constexpr const char* kLeaseSeconds = "5";
+// More verifications cut short than any run here can have: one a league or
+// worker killed, and the tests kill fewer than 500. On a busy machine every
+// league started may take a run and be killed before its verification ends.
+constexpr const char* kAttempts = "1000";
 
 // Processes killed with SIGKILL at random moments while runs flow: every
 // run must reach exactly one final state, none lost and none twice.
@@ -38,7 +42,7 @@ class FarmTest : public ::testing::TestWithParam<std::string> {
   std::vector<std::string> workerArguments() const {
     std::vector<std::string> a{"--database", db->where(), "--work", "--workers", "1"};
     a.insert(a.end(), {"--verifier", testing::verifierProgram(), "--lease-seconds", kLeaseSeconds});
-    a.insert(a.end(), {"--verify-seconds", std::to_string(testing::kTestSeconds / 3), "--attempts", "100"});
+    a.insert(a.end(), {"--verify-seconds", std::to_string(testing::kTestSeconds / 3), "--attempts", kAttempts});
     a.insert(a.end(), {"--reference", reference.string()});
     return a;
   }
@@ -146,7 +150,8 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   int rounds = 0, unanswered = 0, duplicates = 0;
   while (next < recordings.size() && rounds < 400) {
     ++rounds;
-    LeagueProcess league(leagueArguments({"--workers", "2", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
+    LeagueProcess league(
+        leagueArguments({"--workers", "2", "--lease-seconds", kLeaseSeconds, "--attempts", kAttempts}));
     const int lifeMs = std::uniform_int_distribution(5, 60)(random);
     std::jthread killer([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
@@ -172,7 +177,7 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
               duplicates);
 
   // A job leased by a league that was killed comes back when its lease runs out.
-  LeagueProcess league(leagueArguments({"--workers", "4", "--lease-seconds", kLeaseSeconds, "--attempts", "100"}));
+  LeagueProcess league(leagueArguments({"--workers", "4", "--lease-seconds", kLeaseSeconds, "--attempts", kAttempts}));
   waitForTheQueue();
   expectEachRunVerifiedOnce(ids, 2 * kRuns);
 }

@@ -18,8 +18,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <set>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +30,29 @@
 namespace quib::league::testing {
 namespace {
 
-// The children of every thread of this program.
-std::set<pid_t> children() {
-  std::set<pid_t> found;
+// A child of this program, as /proc tells of it.
+struct Child {
+  pid_t pid = 0;
+  char state = '?';  // Z once it has ended, until it is waited for
+  pid_t group = 0;
+};
+
+// The children of every thread of this program, those it adopted included.
+std::vector<Child> children() {
+  std::vector<Child> found;
   std::error_code ignored;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
     std::ifstream list(task.path() / "children");
-    for (pid_t pid = 0; list >> pid;) found.insert(pid);
+    for (Child c; list >> c.pid;) {
+      // "PID (NAME) STATE PARENT GROUP ...", where NAME may hold anything.
+      std::ifstream stat("/proc/" + std::to_string(c.pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const auto name = line.rfind(')');
+      pid_t parent = 0;
+      if (name != std::string::npos) std::istringstream(line.substr(name + 1)) >> c.state >> parent >> c.group;
+      found.push_back(c);
+    }
   }
   return found;
 }
@@ -45,15 +63,25 @@ std::set<pid_t> children() {
 int endEveryChild() {
   int ended = 0;
   for (int round = 0; round < 100; ++round) {
-    const std::set<pid_t> now = children();
+    const std::vector<Child> now = children();
     if (now.empty()) break;
-    for (const pid_t pid : now) {
-      if (getpgid(pid) == pid) ::kill(-pid, SIGKILL);
-      if (::kill(pid, SIGKILL) == 0) ++ended;
-      waitpid(pid, nullptr, 0);
+    for (const Child& c : now) {
+      if (c.group == c.pid) ::kill(-c.pid, SIGKILL);
+      if (c.state != 'Z' && ::kill(c.pid, SIGKILL) == 0) ++ended;
+      waitpid(c.pid, nullptr, 0);
     }
   }
   return ended;
+}
+
+// Waits for the ended processes this program adopted (a killed league's
+// verifiers), which nothing else waits for. They are told from the test's
+// own children, which their owners wait for, by their process group: a
+// verifier has one of its own, a child of the test stays in the test's.
+void waitForAdopted() {
+  for (const Child& c : children()) {
+    if (c.state == 'Z' && c.group != getpgrp()) waitpid(c.pid, nullptr, WNOHANG);
+  }
 }
 
 // What a test ended early leaves of its folders.
@@ -118,10 +146,13 @@ class ProcessGuard : public ::testing::EmptyTestEventListener {
   void watch() {
     std::unique_lock lock(mutex_);
     while (!over_) {
+      waitForAdopted();
+      const auto now = std::chrono::steady_clock::now();
       if (!running_) {
-        wake_.wait(lock);
-      } else if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && running_ &&
-                 std::chrono::steady_clock::now() >= deadline_) {
+        wake_.wait_for(lock, std::chrono::seconds(1));
+      } else if (now < deadline_) {
+        wake_.wait_until(lock, std::min(deadline_, now + std::chrono::seconds(1)));
+      } else {
         std::fprintf(stderr, "the test ran past its %d s and is ended, with everything it started\n", kTestSeconds);
         std::fflush(stderr);
         endEveryChild();
