@@ -5,9 +5,9 @@
 // It takes a ticket from the league at URL (http://HOST:PORT), starts the
 // game in a window at the ticket's clock on an empty data folder (the
 // standard files), recording; when the window closes it sends the course
-// and waits for the verdict (up to N seconds, default 120). The claim key that proves the runs are the
-// player's own is kept in FILE (default: quibroll/league-claim-key in the
-// XDG data home), made on first use.
+// and waits for the verdict (up to N seconds, default 120). The claim key
+// that proves the runs are the player's own is kept in FILE (default:
+// quibroll/league-claim-key in the XDG data home), made on first use.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
