@@ -15,9 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,30 +71,16 @@ inline bool inCi() {
     }                                                                                                              \
   } while (false)
 
-// The test folders that exist now, for a test ended before its destructors
-// run (process_guard.cpp).
-inline std::mutex& liveFoldersMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-inline std::set<std::filesystem::path>& liveFolders() {
-  static std::set<std::filesystem::path> folders;
-  return folders;
-}
-
-// A folder of the test's own, removed after it however the test ends.
+// A folder of the test's own, removed after it however the test ends (in
+// the program's temporary folder, see process_guard.cpp).
 class TestFolder {
  public:
   TestFolder() : path_(std::filesystem::temp_directory_path() / ("league-test-" + randomHex(6))) {
     std::filesystem::create_directories(path_);
-    const std::lock_guard lock(liveFoldersMutex());
-    liveFolders().insert(path_);
   }
   ~TestFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
-    const std::lock_guard lock(liveFoldersMutex());
-    liveFolders().erase(path_);
   }
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;

@@ -3,8 +3,12 @@
 // verifiers, when the league is killed first); when a test is over, whatever
 // of that is still there is ended. A test that runs past kTestSeconds, or a
 // program that terminates, ends everything it started before it goes, so
-// that nothing holds ctest's output open or outlives the run, and removes
-// the test's folders.
+// that nothing holds ctest's output open or outlives the run.
+//
+// The program's temporary files, and those of everything it starts (TMPDIR),
+// go in a folder of its own: what a test leaves there (the scratch folders
+// of a league killed while it verified) is removed when the test is over,
+// and the folder when the program ends, however it ends.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -84,13 +88,12 @@ void waitForAdopted() {
   }
 }
 
-// What a test ended early leaves of its folders.
-void removeLiveFolders() {
-  const std::lock_guard lock(liveFoldersMutex());
-  for (const auto& folder : liveFolders()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+// The program's temporary folder, once its tests have begun.
+std::filesystem::path programFolder;
+
+void removeProgramFolder() {
+  std::error_code ignored;
+  if (!programFolder.empty()) std::filesystem::remove_all(programFolder, ignored);
 }
 
 [[noreturn]] void terminating() {
@@ -99,7 +102,7 @@ void removeLiveFolders() {
       "what it started is ended first\n",
       stderr);
   endEveryChild();
-  removeLiveFolders();
+  removeProgramFolder();
   std::abort();
 }
 
@@ -112,6 +115,9 @@ class ProcessGuard : public ::testing::EmptyTestEventListener {
   }
 
   void OnTestProgramStart(const ::testing::UnitTest&) override {
+    programFolder = std::filesystem::temp_directory_path() / ("league-tests-" + std::to_string(getpid()));
+    std::filesystem::create_directories(programFolder);
+    setenv("TMPDIR", programFolder.c_str(), 1);
     watching_ = std::thread([this] { watch(); });
   }
 
@@ -122,6 +128,7 @@ class ProcessGuard : public ::testing::EmptyTestEventListener {
       wake_.notify_all();
     }
     watching_.join();
+    removeProgramFolder();
   }
 
   void OnTestStart(const ::testing::TestInfo&) override {
@@ -140,6 +147,10 @@ class ProcessGuard : public ::testing::EmptyTestEventListener {
       std::fprintf(stderr, "%s.%s left %d processes running; they were ended\n", test.test_suite_name(), test.name(),
                    left);
     }
+    std::error_code ignored;
+    for (const auto& left : std::filesystem::directory_iterator(programFolder, ignored)) {
+      std::filesystem::remove_all(left.path(), ignored);
+    }
   }
 
  private:
@@ -156,7 +167,7 @@ class ProcessGuard : public ::testing::EmptyTestEventListener {
         std::fprintf(stderr, "the test ran past its %d s and is ended, with everything it started\n", kTestSeconds);
         std::fflush(stderr);
         endEveryChild();
-        removeLiveFolders();
+        removeProgramFolder();
         std::_Exit(1);
       }
     }

@@ -65,10 +65,11 @@ runs=$((50 * cores / 4))
 reads=$((125 * cores))
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "$pinned"); fi
-# The league ends with this script however the script ends. Its verifier
-# limits are the league's own but for the wall time: the load test measures
-# verification, it does not test that limit.
-"${pin[@]}" setpriv --pdeathsig KILL -- "$build/quibroll-league" --data "$data" --port 0 --workers "$cores" \
+# The league ends with this script however the script ends, and keeps its
+# temporary files in the script's folder. Its verifier limits are the
+# league's own but for the wall time: the load test measures verification,
+# it does not test that limit.
+TMPDIR="$data" "${pin[@]}" setpriv --pdeathsig KILL -- "$build/quibroll-league" --data "$data" --port 0 --workers "$cores" \
   --verifier "$verifier" --rate 100000 --burst 100000 --proof-bits 0 --verify-seconds 300 \
   >"$data/league.out" 2>"$data/league.err" &
 league_pid=$!
