@@ -143,18 +143,23 @@ TEST_P(FarmTest, TheServerKilledBetweenCommitAndAnswerLosesNothing) {
   }
 
   // Each run is sent until an answer comes back, while the league is killed
-  // again and again at a random moment of the flow.
+  // again and again at a random moment of the flow: once a random number of
+  // runs have been taken, a random moment into the next one's, so that the
+  // same kills come however fast the machine is.
   std::mt19937 random(4242);
   std::set<std::int64_t> ids;
-  std::size_t next = 0;
+  std::atomic<std::size_t> next{0};
   int rounds = 0, unanswered = 0, duplicates = 0;
   while (next < recordings.size() && rounds < 400) {
     ++rounds;
     LeagueProcess league(
         leagueArguments({"--workers", "2", "--lease-seconds", kLeaseSeconds, "--attempts", kAttempts}));
-    const int lifeMs = std::uniform_int_distribution(5, 60)(random);
+    const std::size_t killedAt =
+        std::min(recordings.size(), next + std::uniform_int_distribution<std::size_t>(0, 8)(random));
+    const int intoItUs = std::uniform_int_distribution(0, 3000)(random);
     std::jthread killer([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(lifeMs));
+      while (next < killedAt) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(intoItUs));
       league.kill(SIGKILL);
     });
     TestClient client(league.port());
