@@ -30,7 +30,7 @@ std::string leagueUsage() {
          "  --web DIR               serve the browser build in DIR under /play/ (default: build/web\n"
          "                          beside this program or in the current folder, when there)\n"
          "  --no-web                serve no browser build\n"
-         "  --workers N             verifications at once (default: the number of cores)\n"
+         "  --workers N             verifications at once (default: the CPUs it may use)\n"
          "  --work                  verify only, serving nothing (more workers on one database)\n"
          "  --verifier PROGRAM      a quibroll build to verify with, one per accepted build\n"
          "                          (default: the quibroll-headless, else the quibroll, beside\n"
