@@ -13,7 +13,8 @@
 //
 // The rates are kept open-loop: a request starts at its own moment whether
 // or not the one before it has been answered. Exit status 1 when a run was
-// lost or a request failed; a slow answer is measured, not failed, so the
+// lost or a request failed; a slow answer is measured, not failed, and an
+// answer that asks to come back later (a busy league) is sent again, so the
 // exit status does not depend on how busy the machine is.
 #include <httplib.h>
 
@@ -54,6 +55,20 @@ std::unique_ptr<httplib::Client> patientClient(int port) {
 // A course from the clock given that needs no player (most holes run out
 // their eight minutes: a long replay), ending with the initials LOD.
 std::string course(const std::string& clock, int holes) { return quib::unsteeredCourse(clock, holes, "LOD"); }
+
+// Sends a request until the league takes it: an answer of 503 (busy) or 429
+// (too many) asks to come back after Retry-After, and is sent again as a
+// client would, counted in `later`.
+template <typename Send>
+httplib::Result whenTaken(Send send, std::atomic<int>& later) {
+  while (true) {
+    httplib::Result a = send();
+    if (!a || (a->status != 503 && a->status != 429)) return a;
+    ++later;
+    const int wait = std::max(1, std::atoi(a->get_header_value("Retry-After").c_str()));
+    std::this_thread::sleep_for(std::chrono::seconds(wait));
+  }
+}
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -133,14 +148,20 @@ int submissions(int port, int holes, double rate, double seconds) {
   }
   std::mutex mutex;
   std::vector<double> latencies;
-  std::atomic<int> failed{0}, lost{0};
+  std::atomic<int> failed{0}, lost{0}, later{0};
   openLoop(rate, seconds, 64, [&](int i) {
     const auto client = patientClient(port);
     const Clock::time_point sent = Clock::now();
-    const auto a = client->Post(prepared[i].ticket.c_str(), httplib::Headers{{"X-Claim-Key", kClaimKey}},
-                                prepared[i].recording, "text/plain");
+    const auto a = whenTaken(
+        [&] {
+          return client->Post(prepared[i].ticket.c_str(), httplib::Headers{{"X-Claim-Key", kClaimKey}},
+                              prepared[i].recording, "text/plain");
+        },
+        later);
     const auto json = a ? parseJson(a->body) : std::nullopt;
     if (!a || a->status != 202 || !json) {
+      std::fprintf(stderr, "run %d refused: %s\n", i,
+                   a ? (std::to_string(a->status) + " " + a->body).c_str() : httplib::to_string(a.error()).c_str());
       ++failed;
       return;
     }
@@ -163,16 +184,16 @@ int submissions(int port, int holes, double rate, double seconds) {
   });
   std::printf(
       "%d-hole submissions at %.0f/s for %.0f s: %zu ranked, submission to rank p50 %.0f ms, p99 %.0f ms; "
-      "%d refused, %d not verified\n",
+      "%d refused, %d not verified, %d asked to come back later\n",
       holes, rate, seconds, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load(),
-      lost.load());
+      lost.load(), later.load());
   return failed == 0 && lost == 0 ? 0 : 1;
 }
 
 int boards(int port, double rate, double seconds) {
   std::mutex mutex;
   std::vector<double> latencies;
-  std::atomic<int> failed{0};
+  std::atomic<int> failed{0}, later{0};
   // A client, with its connection, for each thread of the loop; the loop's
   // threads are new, so each starts without one, and they are all freed here.
   std::vector<std::unique_ptr<httplib::Client>> clients;
@@ -186,7 +207,7 @@ int boards(int port, double rate, double seconds) {
     }
     const std::string path = std::string("/api/boards/") + (i % 2 ? "6" : "12") + "?offset=0&limit=50";
     const Clock::time_point sent = Clock::now();
-    const auto a = client->Get(path.c_str());
+    const auto a = whenTaken([&] { return client->Get(path.c_str()); }, later);
     const double took = millisecondsSince(sent);
     if (!a || a->status != 200) {
       ++failed;
@@ -195,8 +216,11 @@ int boards(int port, double rate, double seconds) {
     const std::lock_guard lock(mutex);
     latencies.push_back(took);
   });
-  std::printf("board reads at %.0f/s for %.0f s: %zu answered, p50 %.2f ms, p99 %.2f ms; %d failed\n", rate, seconds,
-              latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load());
+  std::printf(
+      "board reads at %.0f/s for %.0f s: %zu answered, p50 %.2f ms, p99 %.2f ms; %d failed, %d asked to come "
+      "back later\n",
+      rate, seconds, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load(),
+      later.load());
   return failed == 0 ? 0 : 1;
 }
 
