@@ -218,7 +218,7 @@ class LeagueProcess {
 inline std::filesystem::path quickReference(const std::filesystem::path& into) {
   const std::filesystem::path whole = std::filesystem::path(QUIBROLL_SOURCE_DIR) / "tests/league/reference";
   const std::string name = "six-steered.txt";
-  const std::filesystem::path folder = into / "reference";
+  std::filesystem::path folder = into / "reference";
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(whole / name, folder / name);
   std::ifstream states(whole / "final-states");
