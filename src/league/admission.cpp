@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "league/json.h"
+#include "league/usable_cores.h"
 
 namespace quib::league {
 
@@ -88,7 +89,7 @@ std::vector<std::string> refusedBuilds(const Verifiers& verifiers, const Referen
       c.difference = replayDifference(*c.reference, runVerifier(*c.verifier, c.reference->recording, limits, scratch));
     }
   };
-  const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+  const auto cores = static_cast<std::size_t>(usableCores());
   std::vector<std::thread> replayers;
   for (std::size_t i = 0; i < std::min(cores, checks.size()); ++i) replayers.emplace_back(replay);
   for (std::thread& t : replayers) t.join();

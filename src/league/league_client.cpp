@@ -1,14 +1,15 @@
 #include "league/league_client.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "league/storage.h"
 
 namespace quib::league {
 
-LeagueClient::LeagueClient(const std::string& host, int port) : http_(host, port) {
-  http_.set_connection_timeout(5);
-  http_.set_read_timeout(10);
+LeagueClient::LeagueClient(const std::string& host, int port, std::chrono::seconds patience) : http_(host, port) {
+  http_.set_connection_timeout(std::min(patience, std::chrono::seconds(5)));
+  http_.set_read_timeout(patience);
 }
 
 LeagueClient::Answer LeagueClient::read(const httplib::Result& result) {

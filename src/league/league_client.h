@@ -15,7 +15,9 @@ namespace quib::league {
 // A client of a league: what `quibroll-league-play` and the tests use.
 class LeagueClient {
  public:
-  LeagueClient(const std::string& host, int port);
+  // `patience` bounds the wait for each answer (the tests, on a busy
+  // machine, wait longer than a player).
+  LeagueClient(const std::string& host, int port, std::chrono::seconds patience = std::chrono::seconds(10));
 
   struct Answer {
     int status = 0;  // 0 when no answer came

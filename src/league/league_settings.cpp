@@ -1,7 +1,8 @@
 #include "league/league_settings.h"
 
 #include <charconv>
-#include <thread>
+
+#include "league/usable_cores.h"
 
 namespace quib::league {
 
@@ -29,7 +30,7 @@ std::string leagueUsage() {
          "  --web DIR               serve the browser build in DIR under /play/ (default: build/web\n"
          "                          beside this program or in the current folder, when there)\n"
          "  --no-web                serve no browser build\n"
-         "  --workers N             verifications at once (default: the number of cores)\n"
+         "  --workers N             verifications at once (default: the CPUs it may use)\n"
          "  --work                  verify only, serving nothing (more workers on one database)\n"
          "  --verifier PROGRAM      a quibroll build to verify with, one per accepted build\n"
          "                          (default: the quibroll-headless, else the quibroll, beside\n"
@@ -38,7 +39,9 @@ std::string leagueUsage() {
          "                          states before it is admitted (default: those installed with the league)\n"
          "  --no-sandbox            run verifiers without bubblewrap\n"
          "  --verify-seconds N      the wall time of one verification (default 20)\n"
-         "  --lease-seconds N       how long a worker holds a job before it goes back (default 60)\n"
+         "  --lease-seconds N       how long the job of a worker that stopped waits before it goes\n"
+         "                          back to the queue (default 60); a worker renews its lease while\n"
+         "                          it verifies\n"
          "  --attempts N            verifications a run may be cut short before it ends as an error (default 3)\n"
          "  --queue N               the most runs waiting at once (default 10000)\n"
          "  --rate N --burst N      requests a second, and at once, per address range (default 2, 30)\n"
@@ -47,7 +50,7 @@ std::string leagueUsage() {
 
 ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> arguments) {
   LeagueSettings s;
-  s.workers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  s.workers = usableCores();
   ParsedLeagueSettings out;
   const auto bad = [&](std::string message) {
     out.error = std::move(message);
@@ -110,7 +113,7 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
       if (!number(1, 86400, seconds)) return bad("--lease-seconds needs a number from 1 to 86400");
       s.leaseMs = seconds * 1000LL;
     } else if (a == "--attempts") {
-      if (!number(1, 100, s.maxAttempts)) return bad("--attempts needs a number from 1 to 100");
+      if (!number(1, 1000, s.maxAttempts)) return bad("--attempts needs a number from 1 to 1000");
     } else if (a == "--queue") {
       if (!number(std::int64_t{1}, std::int64_t{100'000'000}, s.largestQueue))
         return bad("--queue needs a number from 1");
@@ -128,11 +131,6 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
     return bad("say where the league is kept: --data DIR or --database WHERE");
   if (s.database.empty()) s.database = (s.dataDirectory / "league.sqlite").string();
   if (!s.serve && s.workers == 0) return bad("--work with no workers would do nothing");
-  // A lease that could run out while its verifier still works would hand
-  // the job to a second worker.
-  if (s.leaseMs <= std::chrono::duration_cast<std::chrono::milliseconds>(s.limits.wallTime).count()) {
-    return bad("--lease-seconds must be longer than --verify-seconds");
-  }
   out.settings = std::move(s);
   return out;
 }

@@ -1,13 +1,13 @@
 // quibroll-league-play: plays one league course in the window and submits it.
 //
-//   quibroll-league-play URL [--quibroll PROGRAM] [--claim-key FILE]
+//   quibroll-league-play URL [--quibroll PROGRAM] [--claim-key FILE] [--wait-seconds N]
 //
 // It takes a ticket from the league at URL (http://HOST:PORT), starts the
 // game in a window at the ticket's clock on an empty data folder (the
 // standard files), recording; when the window closes it sends the course
-// and waits for the verdict. The claim key that proves the runs are the
-// player's own is kept in FILE (default: quibroll/league-claim-key in the
-// XDG data home), made on first use.
+// and waits for the verdict (up to N seconds, default 120). The claim key
+// that proves the runs are the player's own is kept in FILE (default:
+// quibroll/league-claim-key in the XDG data home), made on first use.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,8 +69,11 @@ int main(int argc, char** argv) {
   std::string url;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quibroll";
   std::filesystem::path keyFile = defaultKeyFile();
+  int waitSeconds = 120;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == "--quibroll" && i + 1 < a.size()) {
+    if (a[i] == "--wait-seconds" && i + 1 < a.size() && std::atoi(a[i + 1].c_str()) > 0) {
+      waitSeconds = std::atoi(a[++i].c_str());
+    } else if (a[i] == "--quibroll" && i + 1 < a.size()) {
       program = a[++i];
     } else if (a[i] == "--claim-key" && i + 1 < a.size()) {
       keyFile = a[++i];
@@ -83,7 +86,8 @@ int main(int argc, char** argv) {
   }
   const std::size_t colon = url.rfind(':');
   if (url.empty() || colon < 7) {
-    std::cerr << "usage: quibroll-league-play http://HOST:PORT [--quibroll PROGRAM] [--claim-key FILE]\n";
+    std::cerr << "usage: quibroll-league-play http://HOST:PORT [--quibroll PROGRAM] [--claim-key FILE] "
+                 "[--wait-seconds N]\n";
     return 2;
   }
   const std::string host = url.substr(7, colon - 7);
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
   }
   const auto id = static_cast<std::int64_t>(sent.json["id"].number());
   std::cout << "Sent as run " << id << "; verifying...\n";
-  const Json verdict = league.finalStatus(id, std::chrono::seconds(120));
+  const Json verdict = league.finalStatus(id, std::chrono::seconds(waitSeconds));
   const std::string status = verdict["status"].text();
   if (status == "verified") {
     std::cout << "Verified: " << verdict["total"].text() << " over " << verdict["course"].number() << " holes";

@@ -228,6 +228,14 @@ std::optional<Job> Storage::claimJob(std::int64_t nowMs, std::int64_t leaseMs, i
   }
 }
 
+bool Storage::renewLease(const Job& job, std::int64_t untilMs) {
+  return !db_.run(
+                 "UPDATE runs SET lease_expires_ms = ? WHERE id = ? AND lease_token = ? AND status = 'verifying' "
+                 "RETURNING id",
+                 {untilMs, job.runId, job.leaseToken})
+              .empty();
+}
+
 bool Storage::finishJob(const Job& job, const Verdict& v, std::int64_t nowMs) {
   return inWriteTransaction(db_, [&] {
     const auto updated = db_.run(

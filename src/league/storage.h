@@ -118,6 +118,11 @@ class Storage {
   // A run whose verification was interrupted maxAttempts times ends as
   // `error` instead.
   std::optional<Job> claimJob(std::int64_t nowMs, std::int64_t leaseMs, int maxAttempts, const std::string& token);
+  // Moves the end of a lease still held to untilMs: a worker renews its
+  // lease while its verifier runs, so that only a worker that stopped
+  // (killed, or cut from the database) loses its job. False when the lease
+  // had already passed to another worker.
+  bool renewLease(const Job& job, std::int64_t untilMs);
   // The verdict and the status in one transaction; false when the lease
   // had already passed to another worker, which then writes the result.
   bool finishJob(const Job& job, const Verdict& verdict, std::int64_t nowMs);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,8 +88,12 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
 }
 
 [[noreturn]] void becomeVerifier(const std::vector<std::string>& words, const std::filesystem::path& folder,
-                                 const VerifierLimits& limits, int input, int output, int errors) {
+                                 const VerifierLimits& limits, int input, int output, int errors, pid_t parent) {
   setpgid(0, 0);
+  // A league killed outright takes its verifiers with it; one that died
+  // before this line was reached is seen by the parent having changed.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
   dup2(input, 0);
   dup2(output, 1);
   dup2(errors, 2);
@@ -121,7 +126,7 @@ std::vector<std::string> verifyArguments(const VerifierLimits& limits) {
 }
 
 VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, const VerifierLimits& limits,
-                        const std::filesystem::path& scratchRoot) {
+                        const std::filesystem::path& scratchRoot, const std::function<void()>& meanwhile) {
   VerifierRun run;
   std::string pattern = (scratchRoot / "verify-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -141,8 +146,9 @@ VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, co
     run.errors = std::string("cannot make pipes: ") + std::strerror(errno);
     return run;
   }
+  const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child == 0) becomeVerifier(words, folder, limits, in.read, out.write, err.write);
+  if (child == 0) becomeVerifier(words, folder, limits, in.read, out.write, err.write, parent);
   closeOne(in.read);
   closeOne(out.write);
   closeOne(err.write);
@@ -183,6 +189,7 @@ VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, co
       };
       drain(out.read, watch[1].revents, run.answer);
       drain(err.read, watch[2].revents, run.errors);
+      if (meanwhile) meanwhile();
     }
     // Whatever it left behind goes with it.
     kill(-child, SIGKILL);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,9 +56,12 @@ std::vector<std::string> verifyArguments(const VerifierLimits& limits);
 // `scratchRoot` that is removed afterwards, with the recording on its
 // standard input. Its limits are set on the process itself (CPU seconds,
 // address space, file size, open files), its wall time by this caller; it
-// and everything it starts is killed at the end, whatever happens.
+// and everything it starts is killed at the end, whatever happens, and it is
+// killed too when the thread that started it dies. `meanwhile`, when given,
+// is called at least once a second while the verifier runs (a worker renews
+// its lease there); it must not throw.
 VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, const VerifierLimits& limits,
-                        const std::filesystem::path& scratchRoot);
+                        const std::filesystem::path& scratchRoot, const std::function<void()>& meanwhile = {});
 
 // Whether bubblewrap is there and works on this machine.
 bool sandboxWorks();

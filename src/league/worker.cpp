@@ -55,7 +55,22 @@ void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
     persistently([&] { storage.failJob(job, "no verifier of build " + job.version + " is at hand", 1, nowMs()); });
     return;
   }
-  const VerifierRun run = runVerifier(verifier->second, job.recording, c.settings.limits, c.scratch);
+  // The lease is renewed a third of its length at a time while the verifier
+  // runs: a verification as long as the wall limit allows keeps its job.
+  std::int64_t renewed = nowMs();
+  const auto renew = [&] {
+    if (nowMs() - renewed < c.settings.leaseMs / 3) return;
+    renewed = nowMs();
+    try {
+      storage.renewLease(job, renewed + c.settings.leaseMs);
+    } catch (const std::exception& e) {
+      // Tried again in a moment; a lease that runs out meanwhile goes to
+      // another worker, and this worker's verdict is not written.
+      std::fprintf(stderr, "quibroll-league: run %lld: the lease could not be renewed: %s\n",
+                   static_cast<long long>(job.runId), e.what());
+    }
+  };
+  const VerifierRun run = runVerifier(verifier->second, job.recording, c.settings.limits, c.scratch, renew);
   const Judgement judgement = judge(job, run);
   if (judgement.verdict) {
     persistently([&] { storage.finishJob(job, *judgement.verdict, nowMs()); });

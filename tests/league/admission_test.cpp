@@ -11,24 +11,7 @@ namespace {
 
 const std::filesystem::path kReference = std::filesystem::path(QUIBROLL_SOURCE_DIR) / "tests/league/reference";
 
-// A folder of the test's own, removed after it.
-class Folder {
- public:
-  Folder() : path_(std::filesystem::temp_directory_path() / ("league-admit-" + randomHex(6))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
-
- private:
-  std::filesystem::path path_;
-};
+using Folder = testing::TestFolder;
 
 const std::string kDigest(64, 'a');
 
@@ -159,7 +142,8 @@ class AdmissionOfBuilds : public ::testing::Test {
   Folder folder;
   const bool sandbox = false;
   ReferenceArchive archive;
-  VerifierLimits limits;
+  // The replays' limits are not what is tested here: a busy machine must not refuse a build.
+  VerifierLimits limits = testing::unreachedLimits();
   const std::string forgedDigest = std::string(64, '0');
 };
 
@@ -180,11 +164,12 @@ TEST_F(AdmissionOfBuilds, TheBuildItselfIsAdmittedAndAForgedOneRefusedForTheReco
       << "the replays leave nothing behind in the scratch folder but the script";
 }
 
-// quibroll-league itself, to its exit: its status and what it said.
+// quibroll-league itself, to its exit: its status and what it said. Its
+// replays at start have the limits of leagueArguments.
 VerifierRun leagueThatStops(std::vector<std::string> arguments, const std::filesystem::path& scratch) {
-  VerifierLimits limits;
+  VerifierLimits limits = testing::unreachedLimits();
   limits.addressSpace = 0;
-  limits.wallTime = std::chrono::seconds(120);  // a league that serves instead is stopped here
+  limits.wallTime *= 2;  // a league that serves instead is stopped here
   return runVerifier(Verifier{QUIBROLL_LEAGUE_BINARY, std::move(arguments), false}, "", limits, scratch);
 }
 

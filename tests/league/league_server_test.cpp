@@ -51,8 +51,9 @@ TEST_P(LeagueServerTest, TicketSubmitVerifyRankFetchDelete) {
   EXPECT_EQ(done["finalDigest"].text().size(), 64u);
 
   // The verdict is the game's own: the same recording verified by hand says the same.
-  Verifier game{testing::verifierProgram(), verifyArguments(VerifierLimits{}), false};
-  const VerifierRun byHand = runVerifier(game, six, VerifierLimits{}, db->folder());
+  const VerifierLimits limits = testing::unreachedLimits();
+  Verifier game{testing::verifierProgram(), verifyArguments(limits), false};
+  const VerifierRun byHand = runVerifier(game, six, limits, db->folder());
   const auto proof = parseJson(byHand.answer.substr(0, byHand.answer.find('\n')));
   ASSERT_TRUE(proof) << byHand.answer << byHand.errors;
   EXPECT_EQ(done["total"].text(), (*proof)["total"].text());
@@ -161,7 +162,8 @@ TEST_P(LeagueServerTest, RefusedRecordingsEachSayWhy) {
 }
 
 TEST_P(LeagueServerTest, ClientsAreRateLimitedByAddressRange) {
-  const auto league = start({"--workers", "0", "--rate", "0.01", "--burst", "3", "--queue", "1"});
+  // A token comes back only after 1,000 s, longer than the test may take.
+  const auto league = start({"--workers", "0", "--rate", "0.001", "--burst", "3", "--queue", "1"});
   TestClient client(league->port());
   const LeagueClient::Ticket a = client.ticket(kKey);
   const LeagueClient::Ticket b = client.ticket(kKey);
@@ -206,8 +208,8 @@ cat >> "$6" <<'KEYS'
   std::filesystem::permissions(window, std::filesystem::perms::owner_all);
   const std::string command = std::string(QUIBROLL_LEAGUE_PLAY_BINARY) +
                               " http://127.0.0.1:" + std::to_string(league->port()) + " --quibroll " + window.string() +
-                              " --claim-key " + (db->folder() / "key").string() + " > " +
-                              (db->folder() / "said").string();
+                              " --claim-key " + (db->folder() / "key").string() + " --wait-seconds " +
+                              std::to_string(testing::kTestSeconds / 3) + " > " + (db->folder() / "said").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream said(db->folder() / "said");
   std::stringstream text;

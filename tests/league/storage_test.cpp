@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "league/verdict.h"
 #include "league_support.h"
 
 namespace quib::league {
@@ -23,14 +24,20 @@ class StorageTest : public ::testing::TestWithParam<std::string> {
     storage->createSchema();
   }
 
-  // A ticket for a clock, and a recording that starts at it.
-  Submission submission(int n, const std::string& claim = "claim-a") {
+  // A ticket for a clock, and a recording that starts at it; with
+  // `forfeit`, the first hole is given up (N, then Y) as soon as it begins.
+  Submission submission(int n, const std::string& claim = "claim-a", bool forfeit = false) {
     const std::string id = "ticket-" + std::to_string(n) + "-" + randomHex(4);
     const std::int64_t hundredths = 360000LL * 8 + n;  // 08:00:00.00 and n hundredths
     storage->addTicket(Ticket{id, hundredths, 1000, 0});
     char clock[16];
     std::snprintf(clock, sizeof clock, "08:00:00.%02d", n);
-    const CheckedRecording checked = checkLeagueRecording(testing::expiringCourse(clock));
+    std::string course = testing::expiringCourse(clock);
+    if (forfeit) {
+      const std::string begun = "at 25\nkey Space\n";
+      course.insert(course.find(begun) + begun.size(), "at 30\nkey N\nat 31\nkey Y\n");
+    }
+    const CheckedRecording checked = checkLeagueRecording(course);
     return Submission{*checked.recording, id, "", "ABC", claim, "address", 2000};
   }
 
@@ -188,6 +195,64 @@ TEST_P(StorageTest, BoardsRankFinishedCoursesWithoutForfeitsAndKeepSpeedChangesA
   EXPECT_EQ(storage->status(sped)->rank, 1);
   ASSERT_EQ(storage->board(12, false, 0, 10).entries.size(), 1u);
   EXPECT_EQ(storage->board(12, false, 0, 10).entries[0].id, twelve);
+}
+
+// The board's rule seen through the whole path a run takes: the game's own
+// verifier, the worker's judge and the storage. A course with a forfeited
+// hole finishes with a total shorter than the course played out, and must
+// stay off the board all the same.
+TEST_P(StorageTest, ACourseWithAForfeitedHoleVerifiedForRealIsNotRanked) {
+  const VerifierLimits limits = testing::unreachedLimits();
+  const Verifier game{testing::verifierProgram(), verifyArguments(limits), false};
+  const auto verifiedForReal = [&] {
+    const auto job = storage->claimJob(3000, 1000, 3, randomHex(8));
+    EXPECT_TRUE(job);
+    if (!job) return Verdict{};
+    const Judgement judged = judge(*job, runVerifier(game, job->recording, limits, fresh->folder()));
+    EXPECT_TRUE(judged.verdict) << judged.fault;
+    if (!judged.verdict) return Verdict{};
+    EXPECT_TRUE(storage->finishJob(*job, *judged.verdict, 3000));
+    return *judged.verdict;
+  };
+  const std::int64_t whole = submitted(1);
+  const Verdict wholeVerdict = verifiedForReal();
+  const Submitted forfeited = storage->submit(submission(2, "claim-a", true), 100);
+  ASSERT_EQ(forfeited.outcome, Submitted::Outcome::Queued) << forfeited.problem;
+  const Verdict forfeitedVerdict = verifiedForReal();
+
+  ASSERT_TRUE(wholeVerdict.verified) << wholeVerdict.reason;
+  ASSERT_TRUE(forfeitedVerdict.verified) << forfeitedVerdict.reason << forfeitedVerdict.resultJson;
+  EXPECT_EQ(wholeVerdict.forfeits, 0);
+  EXPECT_EQ(forfeitedVerdict.forfeits, 1) << forfeitedVerdict.resultJson;
+  EXPECT_LT(forfeitedVerdict.totalSeconds, wholeVerdict.totalSeconds) << "ranked, it would lead the board";
+
+  const std::optional<RunStatus> status = storage->status(forfeited.id);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->status, "verified");
+  EXPECT_EQ(status->forfeits, 1);
+  EXPECT_FALSE(status->rank) << "a forfeited course is not ranked";
+  const BoardPage board = storage->board(6, false, 0, 10);
+  EXPECT_EQ(board.count, 1);
+  ASSERT_EQ(board.entries.size(), 1u);
+  EXPECT_EQ(board.entries[0].id, whole);
+  EXPECT_EQ(storage->status(whole)->rank, 1);
+}
+
+TEST_P(StorageTest, ARenewedLeaseIsNotHandedOutAndOnlyItsHolderRenewsIt) {
+  const std::int64_t id = submitted(1);
+  const auto held = storage->claimJob(10'000, 1000, 3, "held");
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(storage->renewLease(*held, 12'000));
+  EXPECT_FALSE(storage->claimJob(11'500, 1000, 3, "other")) << "the lease, renewed, has not run out";
+  const auto other = storage->claimJob(12'001, 1000, 3, "other");
+  ASSERT_TRUE(other) << "a lease that is not renewed again runs out";
+  EXPECT_EQ(other->attempts, 2);
+  EXPECT_FALSE(storage->renewLease(*held, 20'000)) << "a lease passed to another worker is not the first's to renew";
+  EXPECT_FALSE(storage->claimJob(12'500, 1000, 3, "third")) << "the renewal that failed changed nothing";
+  EXPECT_TRUE(storage->finishJob(*other, verified(100), 12'600));
+  EXPECT_FALSE(storage->renewLease(*other, 30'000)) << "a finished run has no lease";
+  EXPECT_EQ(storage->status(id)->status, "verified");
+  EXPECT_EQ(verdictRows(id), 1);
 }
 
 TEST_P(StorageTest, OnlyTheClaimKeyDeletesARun) {

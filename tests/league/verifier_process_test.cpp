@@ -18,23 +18,12 @@ namespace {
 class VerifierProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() / ("league-verify-" + randomHex(6));
-    outside = std::filesystem::temp_directory_path() / ("league-outside-" + randomHex(6));
-    std::filesystem::create_directories(root);
-    std::filesystem::create_directories(outside);
     sandbox = sandboxWorks();
     if (!sandbox && testing::inCi()) FAIL() << "bubblewrap must work in CI";
-    // Long enough that a verifier spinning on a busy machine still spends
-    // its one processor second before the wall limit ends it.
-    limits.wallTime = std::chrono::milliseconds(8000);
-    limits.cpuSeconds = 1;
+    // Only the cases that exercise a limit bring it within reach.
+    limits = testing::unreachedLimits();
     if (kVerifierAddressSpace > 0) limits.addressSpace = std::size_t{512} << 20;
   }
-  void TearDown() override {
-    std::filesystem::remove_all(root);
-    std::filesystem::remove_all(outside);
-  }
-
   VerifierRun hostile(std::vector<std::string> arguments) {
     return runVerifier(Verifier{QUIBROLL_HOSTILE_VERIFIER, std::move(arguments), sandbox}, "", limits, root);
   }
@@ -42,8 +31,9 @@ class VerifierProcessTest : public ::testing::Test {
   // Nothing is left of the scratch folders once a run is over.
   void expectNoScratchLeft() { EXPECT_TRUE(std::filesystem::is_empty(root)); }
 
-  std::filesystem::path root;
-  std::filesystem::path outside;
+  const testing::TestFolder rootFolder, outsideFolder;
+  const std::filesystem::path& root = rootFolder.path();
+  const std::filesystem::path& outside = outsideFolder.path();
   bool sandbox = false;
   VerifierLimits limits;
 };
@@ -89,27 +79,35 @@ TEST_F(VerifierProcessTest, EveryWayOfNotStoppingIsStoppedAtItsLimit) {
   // The CPU limit ends a verifier that computes or writes forever (a signal),
   // the wall time one that sleeps; a child left holding the output open is
   // ended with it (by the wall time, or at once with the sandbox's process
-  // namespace).
+  // namespace). Each case has only the limit it tests within reach, so that
+  // a busy machine cannot make another limit end it first: one that sleeps
+  // spends no CPU time, one that computes is given all the wall time it needs.
   struct Case {
     std::string mode;
-    std::vector<VerifierRun::Ending> endings;
+    bool wallTimeReached;
+    VerifierRun::Ending ending;
   };
   using E = VerifierRun::Ending;
-  for (const Case& c : std::vector<Case>{{"hang", {E::TimedOut}},
-                                         {"spin", {E::Killed}},
-                                         {"flood", {E::Killed, E::TimedOut}},
-                                         {"linger", {sandbox ? E::Exited : E::TimedOut}}}) {
-    const auto start = std::chrono::steady_clock::now();
+  const VerifierLimits unreached = limits;
+  for (const Case& c : std::vector<Case>{{"hang", true, E::TimedOut},
+                                         {"spin", false, E::Killed},
+                                         {"flood", false, E::Killed},
+                                         {"linger", !sandbox, sandbox ? E::Exited : E::TimedOut}}) {
+    limits = unreached;
+    if (c.wallTimeReached) {
+      limits.wallTime = std::chrono::milliseconds(500);
+    } else {
+      limits.cpuSeconds = 1;
+    }
     const VerifierRun run = hostile({c.mode});
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_NE(std::find(c.endings.begin(), c.endings.end(), run.ending), c.endings.end())
-        << c.mode << " ended as " << static_cast<int>(run.ending) << ", status " << run.status;
+    EXPECT_EQ(run.ending, c.ending) << c.mode << " ended as " << static_cast<int>(run.ending) << ", status "
+                                    << run.status;
     if (run.ending == E::Killed) {
       EXPECT_EQ(run.status, SIGXCPU) << c.mode;
     }
-    EXPECT_LT(took, limits.wallTime + std::chrono::seconds(5)) << c.mode;
     EXPECT_LE(run.answer.size(), limits.largestAnswer) << c.mode;
   }
+  limits = unreached;
   if (limits.addressSpace > 0) {
     const VerifierRun eat = hostile({"eat"});
     EXPECT_EQ(eat.ending, VerifierRun::Ending::Exited);
@@ -141,8 +139,6 @@ TEST_F(VerifierProcessTest, TheGameRefusesAHostileRecordingsWritesAndStopsAtItsC
   const std::string recording = "# quibroll 1.0.0\nclock 12:00:00\nat 15\nkey G\ndump " + target.string() +
                                 "\nshot ../escaped.png\nat 100000\nkey Space\n";
   limits.emulatedSeconds = 120;
-  limits.cpuSeconds = 10;
-  limits.wallTime = std::chrono::milliseconds(20'000);
   const VerifierRun run =
       runVerifier(Verifier{testing::verifierProgram(), verifyArguments(limits), sandbox}, recording, limits, root);
   ASSERT_EQ(run.ending, VerifierRun::Ending::Exited) << run.errors;

@@ -13,17 +13,16 @@ TEST(Versioning, ReferenceRecordingsReplayToTheirFinalStates) {
   const ReferenceArchive archive =
       readReferenceArchive(std::filesystem::path(QUIBROLL_SOURCE_DIR) / "tests/league/reference");
   ASSERT_TRUE(archive.problem.empty()) << archive.problem;
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("league-ref-" + randomHex(6));
-  std::filesystem::create_directories(scratch);
+  const testing::TestFolder scratch;
   for (const ReferenceRecording& reference : archive.recordings) {
     const std::string& name = reference.name;
     const CheckedRecording league = checkLeagueRecording(reference.recording);
     ASSERT_TRUE(league.recording) << name << ": " << league.problem;
     EXPECT_EQ(league.recording->canonical, reference.recording) << name << " is kept in its canonical form";
 
-    const VerifierLimits limits;
+    const VerifierLimits limits = testing::unreachedLimits();
     const VerifierRun run = runVerifier(Verifier{testing::verifierProgram(), verifyArguments(limits), false},
-                                        reference.recording, limits, scratch);
+                                        reference.recording, limits, scratch.path());
     const auto answer = parseJson(run.answer.substr(0, run.answer.find('\n')));
     ASSERT_TRUE(answer) << name << ": " << run.answer << run.errors;
     EXPECT_EQ((*answer)["result"].text(), reference.result) << name;
@@ -31,7 +30,6 @@ TEST(Versioning, ReferenceRecordingsReplayToTheirFinalStates) {
     EXPECT_EQ((*answer)["total"].text(), reference.total) << name;
     EXPECT_EQ((*answer)["finalDigest"].text(), reference.finalDigest) << name << " no longer ends where it did";
   }
-  std::filesystem::remove_all(scratch);
   EXPECT_EQ(archive.recordings.size(), 3u);
 }
 

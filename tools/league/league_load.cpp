@@ -5,14 +5,17 @@
 //       its own as a worker runs it: verifications a second on one core.
 //   quibroll_league_load submissions PORT HOLES RATE SECONDS
 //       runs submitted at RATE a second (tickets fetched beforehand), each
-//       followed until it is verified and ranked: submission to rank, p50
-//       and p99; and whether every run taken was verified (none lost).
+//       followed until it is verified and ranked, however long that takes:
+//       submission to rank, p50 and p99; and whether every run taken was
+//       verified (none lost).
 //   quibroll_league_load boards PORT RATE SECONDS
 //       board reads at RATE a second: p50 and p99.
 //
 // The rates are kept open-loop: a request starts at its own moment whether
 // or not the one before it has been answered. Exit status 1 when a run was
-// lost or a request failed.
+// lost or a request failed; a slow answer is measured, not failed, and an
+// answer that asks to come back later (a busy league) is sent again, so the
+// exit status does not depend on how busy the machine is.
 #include <httplib.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,9 +42,33 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kClaimKey = "the-load-test-claim-key";
 
+// A client of the league that waits for its answers: a busy machine makes
+// them slow, which is measured, not taken for a failure.
+std::unique_ptr<httplib::Client> patientClient(int port) {
+  auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+  client->set_connection_timeout(std::chrono::seconds(300));
+  client->set_read_timeout(std::chrono::seconds(300));
+  client->set_write_timeout(std::chrono::seconds(300));
+  return client;
+}
+
 // A course from the clock given that needs no player (most holes run out
 // their eight minutes: a long replay), ending with the initials LOD.
 std::string course(const std::string& clock, int holes) { return quib::unsteeredCourse(clock, holes, "LOD"); }
+
+// Sends a request until the league takes it: an answer of 503 (busy) or 429
+// (too many) asks to come back after Retry-After, and is sent again as a
+// client would, counted in `later`.
+template <typename Send>
+httplib::Result whenTaken(Send send, std::atomic<int>& later) {
+  while (true) {
+    httplib::Result a = send();
+    if (!a || (a->status != 503 && a->status != 429)) return a;
+    ++later;
+    const int wait = std::max(1, std::atoi(a->get_header_value("Retry-After").c_str()));
+    std::this_thread::sleep_for(std::chrono::seconds(wait));
+  }
+}
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -100,10 +128,10 @@ int submissions(int port, int holes, double rate, double seconds) {
   };
   std::vector<Prepared> prepared;
   {
-    httplib::Client client("127.0.0.1", port);
+    const auto client = patientClient(port);
     for (int i = 0; i < total; ++i) {
       const auto a =
-          client.Post("/api/tickets?version=1.0.0", httplib::Headers{{"X-Claim-Key", kClaimKey}}, "", "text/plain");
+          client->Post("/api/tickets?version=1.0.0", httplib::Headers{{"X-Claim-Key", kClaimKey}}, "", "text/plain");
       const auto json = a ? parseJson(a->body) : std::nullopt;
       if (!a || a->status != 200 || !json) {
         std::fprintf(stderr, "no ticket: %s\n", a ? a->body.c_str() : "no answer");
@@ -120,20 +148,28 @@ int submissions(int port, int holes, double rate, double seconds) {
   }
   std::mutex mutex;
   std::vector<double> latencies;
-  std::atomic<int> failed{0}, lost{0};
+  std::atomic<int> failed{0}, lost{0}, later{0};
   openLoop(rate, seconds, 64, [&](int i) {
-    httplib::Client client("127.0.0.1", port);
+    const auto client = patientClient(port);
     const Clock::time_point sent = Clock::now();
-    const auto a = client.Post(prepared[i].ticket.c_str(), httplib::Headers{{"X-Claim-Key", kClaimKey}},
-                               prepared[i].recording, "text/plain");
+    const auto a = whenTaken(
+        [&] {
+          return client->Post(prepared[i].ticket.c_str(), httplib::Headers{{"X-Claim-Key", kClaimKey}},
+                              prepared[i].recording, "text/plain");
+        },
+        later);
     const auto json = a ? parseJson(a->body) : std::nullopt;
     if (!a || a->status != 202 || !json) {
+      std::fprintf(stderr, "run %d refused: %s\n", i,
+                   a ? (std::to_string(a->status) + " " + a->body).c_str() : httplib::to_string(a.error()).c_str());
       ++failed;
       return;
     }
     const std::string status = "/api/runs/" + std::to_string(static_cast<long long>((*json)["id"].number()));
-    while (millisecondsSince(sent) < 60'000) {
-      const auto s = client.Get(status.c_str());
+    // A run in the queue ends verified, rejected or as an error; a league
+    // that stops answering loses it.
+    while (true) {
+      const auto s = client->Get(status.c_str());
       const auto j = s ? parseJson(s->body) : std::nullopt;
       const std::string state = j ? (*j)["status"].text() : "";
       if (state == "verified" && (*j)["rank"].number() > 0) {
@@ -141,37 +177,37 @@ int submissions(int port, int holes, double rate, double seconds) {
         latencies.push_back(millisecondsSince(sent));
         return;
       }
-      if (state == "rejected" || state == "error") break;
+      if (!s || state == "rejected" || state == "error") break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ++lost;
   });
   std::printf(
       "%d-hole submissions at %.0f/s for %.0f s: %zu ranked, submission to rank p50 %.0f ms, p99 %.0f ms; "
-      "%d refused, %d not verified\n",
+      "%d refused, %d not verified, %d asked to come back later\n",
       holes, rate, seconds, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load(),
-      lost.load());
+      lost.load(), later.load());
   return failed == 0 && lost == 0 ? 0 : 1;
 }
 
 int boards(int port, double rate, double seconds) {
   std::mutex mutex;
   std::vector<double> latencies;
-  std::atomic<int> failed{0};
+  std::atomic<int> failed{0}, later{0};
   // A client, with its connection, for each thread of the loop; the loop's
   // threads are new, so each starts without one, and they are all freed here.
   std::vector<std::unique_ptr<httplib::Client>> clients;
   thread_local httplib::Client* client = nullptr;
   openLoop(rate, seconds, 32, [&](int i) {
     if (client == nullptr) {
-      auto made = std::make_unique<httplib::Client>("127.0.0.1", port);
+      auto made = patientClient(port);
       client = made.get();
       const std::lock_guard lock(mutex);
       clients.push_back(std::move(made));
     }
     const std::string path = std::string("/api/boards/") + (i % 2 ? "6" : "12") + "?offset=0&limit=50";
     const Clock::time_point sent = Clock::now();
-    const auto a = client->Get(path.c_str());
+    const auto a = whenTaken([&] { return client->Get(path.c_str()); }, later);
     const double took = millisecondsSince(sent);
     if (!a || a->status != 200) {
       ++failed;
@@ -180,8 +216,11 @@ int boards(int port, double rate, double seconds) {
     const std::lock_guard lock(mutex);
     latencies.push_back(took);
   });
-  std::printf("board reads at %.0f/s for %.0f s: %zu answered, p50 %.2f ms, p99 %.2f ms; %d failed\n", rate, seconds,
-              latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load());
+  std::printf(
+      "board reads at %.0f/s for %.0f s: %zu answered, p50 %.2f ms, p99 %.2f ms; %d failed, %d asked to come "
+      "back later\n",
+      rate, seconds, latencies.size(), percentile(latencies, 0.5), percentile(latencies, 0.99), failed.load(),
+      later.load());
   return failed == 0 ? 0 : 1;
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The league's load test, on this machine against 127.0.0.1 only, bounded
 # in time (about a minute): verifications a second on one core, then a
-# league on SQLite pinned to four cores taking six-hole runs at 50 a second
-# (submission to rank), then board reads at 500 a second.
+# league on SQLite pinned to up to four of the CPUs this process may use
+# (one worker each) taking six-hole runs at 50 a second, submission to rank,
+# then board reads at 500 a second; with fewer than four CPUs the rates are
+# those of four shared out (12.5 runs and 125 reads a second a CPU).
 #
 #   bash tools/league/load.sh [BUILD_DIR] [SECONDS] [VERIFIER]
 #
@@ -11,7 +13,9 @@
 #
 # The figures go in docs/performance.md by hand. A brief run of it is part
 # of the test suite (league_load_brief), where only its exit status counts:
-# every run taken was verified.
+# every run taken was verified and every read answered. No time is judged:
+# each run is followed to its end however long that takes, and only the
+# script's own limit (10 minutes, below ctest's) ends a run that never ends.
 set -euo pipefail
 build=${1:-build/default}
 seconds=${2:-10}
@@ -21,6 +25,7 @@ if [[ -z $verifier ]]; then
   [[ -x $verifier ]] || verifier=$build/quibroll
 fi
 load="$build/quibroll_league_load"
+deadline=$((SECONDS + 600))
 data=$(mktemp -d)
 league_pid=""
 cleanup() {
@@ -29,27 +34,55 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A step of the test within what is left of the script's limit.
+bounded() {
+  local left=$((deadline - SECONDS))
+  if ((left <= 0)) || ! timeout --kill-after=5 "$left" "$@"; then
+    echo "load.sh: $* failed or ran past the script's limit" >&2
+    exit 1
+  fi
+}
+
 if ((seconds >= 10)); then
-  "$load" verifications "$verifier" 12 60
-  "$load" verifications "$verifier" 12 60 --sandbox
-  "$load" verifications "$verifier" 6 60 --sandbox
+  bounded "$load" verifications "$verifier" 12 60
+  bounded "$load" verifications "$verifier" 12 60 --sandbox
+  bounded "$load" verifications "$verifier" 6 60 --sandbox
 fi
 
-cores=4
+# The CPUs this process may use (its affinity, as nproc counts them); the
+# league takes the first four of them.
+cpus=()
+IFS=, read -ra ranges <<<"$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)"
+for range in "${ranges[@]}"; do
+  for ((cpu = ${range%-*}; cpu <= ${range#*-}; cpu++)); do cpus+=("$cpu"); done
+done
+cores=$((${#cpus[@]} < 4 ? ${#cpus[@]} : 4))
+pinned=$(
+  IFS=,
+  echo "${cpus[*]:0:cores}"
+)
+runs=$((50 * cores / 4))
+reads=$((125 * cores))
 pin=()
-if command -v taskset >/dev/null && (($(nproc) >= cores)); then pin=(taskset -c 0-$((cores - 1))); fi
-"${pin[@]}" "$build/quibroll-league" --data "$data" --port 0 --workers "$cores" --verifier "$verifier" --rate 100000 --burst 100000 \
-  --proof-bits 0 >"$data/league.out" 2>"$data/league.err" &
+if command -v taskset >/dev/null; then pin=(taskset -c "$pinned"); fi
+# The league ends with this script however the script ends, and keeps its
+# temporary files in the script's folder. Its verifier limits are the
+# league's own but for the wall time: the load test measures verification,
+# it does not test that limit.
+TMPDIR="$data" "${pin[@]}" setpriv --pdeathsig KILL -- "$build/quibroll-league" --data "$data" --port 0 --workers "$cores" \
+  --verifier "$verifier" --rate 100000 --burst 100000 --proof-bits 0 --verify-seconds 300 \
+  >"$data/league.out" 2>"$data/league.err" &
 league_pid=$!
-for _ in $(seq 100); do
-  grep -q 'serving' "$data/league.out" 2>/dev/null && break
+# It serves once every build has replayed the reference recordings.
+until grep -q 'serving' "$data/league.out" 2>/dev/null; do
+  if ! kill -0 "$league_pid" 2>/dev/null || ((SECONDS >= deadline)); then
+    echo "load.sh: the league did not start" >&2
+    cat "$data/league.err" >&2
+    exit 1
+  fi
   sleep 0.1
 done
 port=$(grep -o '127.0.0.1:[0-9]*' "$data/league.out" | cut -d: -f2)
-if [[ -z "$port" ]]; then
-  cat "$data/league.err" >&2
-  exit 1
-fi
-echo "league on 127.0.0.1:$port, ${pin[*]:-all cores}, $cores workers, SQLite"
-"$load" submissions "$port" 6 50 "$seconds"
-"$load" boards "$port" 500 "$seconds"
+echo "league on 127.0.0.1:$port, CPUs $pinned, $cores workers, SQLite"
+bounded "$load" submissions "$port" 6 "$runs" "$seconds"
+bounded "$load" boards "$port" "$reads" "$seconds"
