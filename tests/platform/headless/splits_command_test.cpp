@@ -13,32 +13,12 @@
 #include "program_run.h"
 #include "race/splits_table.h"
 #include "support/folder_listing.h"
+#include "support/forfeited_course.h"
 
 namespace quib::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A six-hole course, each hole steered once and forfeited; no other game.
-std::string forfeitedCourse() {
-  std::string text =
-      "# quibroll 1.0.0\nclock 08:00:00\nfile QUIBSPED.DAT 2032323830200d0a\nat 12\nkey G\nat 14\nkey 1\n";
-  int t = 16;
-  const auto key = [&](const char* name, int after) {
-    text += "at " + std::to_string(t) + "\nkey " + name + "\n";
-    t += after;
-  };
-  for (int hole = 0; hole < 6; ++hole) {
-    key("Space", 3);
-    key("F", 2 + hole);
-    key("N", 1);
-    key("Y", 4);
-    if (hole < 5) key("Space", 2);
-  }
-  key("N", 2);
-  key("Space", 0);
-  return text;
-}
 
 struct Course {
   const char* name;
