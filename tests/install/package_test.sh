@@ -154,6 +154,10 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "the packages are as they should be; installing them is left out (not root)"
   exit 0
 fi
+# Two test runs on one machine take their turns at the system's packages:
+# the other's installation would look like a package installed already.
+exec {turn}>/run/lock/quibroll-package-test.lock
+flock "$turn"
 for package in "${packages[@]}"; do
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     fail "a $package package is installed already; the test would replace it"
