@@ -903,6 +903,11 @@ async function recordingFiles(browser, address) {
   const fromDefaults = verify(withoutFiles, 'without-files');
   check(verified.frames > 0 && verified.frames !== fromDefaults.frames,
         `--verify runs the recording at its own speed (${verified.frames} play frames, ${fromDefaults.frames} from the default files)`);
+  // and names the settings the recording's files gave.
+  check(verified.settings?.speedCount === 1145 && verified.settings?.snowSuppression === true,
+        `--verify names the speed and snow setting the session began with (${JSON.stringify(verified.settings)})`);
+  check(fromDefaults.settings?.speedCount === 2280 && fromDefaults.settings?.snowSuppression === false,
+        `--verify names the default files' settings without them (${JSON.stringify(fromDefaults.settings)})`);
 
   // Watched in the page, the recording shows the same picture.
   await page.setInputFiles('#watch', { name: 'session.txt', mimeType: 'text/plain', buffer: Buffer.from(recording, 'latin1') });
