@@ -42,13 +42,15 @@ cmake --build --preset asan
 # The GL driver that SDL loads for a window and unloads again leaves leaks
 # whose frames name no module, so they cannot be told from the game's: the
 # window's tests (ctest label window) run without the leak check, every other
-# check on.
+# check on. The window's pacing (label pacing) is a measurement, and
+# play_script_game_only builds a game of its own without the sanitizers:
+# neither has anything to show a sanitizer, and tools/test.sh runs the latter.
 logs=build/reliability
 mkdir -p "$logs"
 rm -f "$logs"/*.xml
-ctest --preset asan -LE window --output-junit "$PWD/$logs/asan.xml" | tee "$logs/asan.log"
+ctest --preset asan -LE "window|pacing" -E "^play_script_game_only$" --output-junit "$PWD/$logs/asan.xml" | tee "$logs/asan.log"
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-  ctest --preset asan -L window --output-junit "$PWD/$logs/asan-window.xml" | tee "$logs/asan-window.log"
+  ctest --preset asan -L window -LE pacing --output-junit "$PWD/$logs/asan-window.xml" | tee "$logs/asan-window.log"
 # How many tests a run's JUnit file says passed (a skipped one does not count).
 passed() {
   python3 - "$1" <<'PY'
