@@ -81,7 +81,9 @@ fuzz_one() {
   local target=$1
   mkdir -p "$fuzz_dir/corpus-$target" "$fuzz_dir/findings"
   # New inputs go to the build's own corpus; the committed seeds are only read.
-  "$fuzz_dir/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=60 -rss_limit_mb=2048 -max_len=1024 \
+  # The target becomes this job (exec), so that its process number names the
+  # scratch folders it keeps until it ends.
+  exec "$fuzz_dir/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=60 -rss_limit_mb=2048 -max_len=1024 \
     -print_final_stats=1 -artifact_prefix="$fuzz_dir/findings/$target-" \
     "$fuzz_dir/corpus-$target" "fuzz/corpus/$target" >"$fuzz_dir/fuzz_$target.log" 2>&1
 }
@@ -93,7 +95,11 @@ for ((first = 0; first < ${#targets[@]}; first += cpus)); do
   done
   for i in "${!pids[@]}"; do
     target=${targets[$i]}
-    if wait "${pids[$i]}"; then
+    status=0
+    wait "${pids[$i]}" || status=$?
+    # A target stopped at its time leaves its scratch folder behind.
+    rm -rf "/dev/shm/quibroll-fuzz-"*"-${pids[$i]}" "${TMPDIR:-/tmp}/quibroll-fuzz-"*"-${pids[$i]}"
+    if ((status == 0)); then
       runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$fuzz_dir/fuzz_$target.log" | grep -o '[0-9]*$')
       cover=$(grep -o 'cov: [0-9]*' "$fuzz_dir/fuzz_$target.log" | tail -1 | grep -o '[0-9]*')
       echo "fuzz_$target: no finding in ${runs:-?} inputs (${fuzz_seconds} s, coverage ${cover:-?} edges)"

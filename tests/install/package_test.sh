@@ -74,7 +74,8 @@ version=$(field quibroll Version)
 # lintian, at its most particular: any error or warning fails (its notes are
 # printed; what the packages tell it is in data/debian/*.lintian-overrides).
 for package in "${packages[@]}"; do
-  lintian -I -E --pedantic --fail-on error,warning "${deb[$package]}" >"$work/lintian.log" 2>&1 ||
+  # lintian leaves caches of its own in TMPDIR: they go with the work folder.
+  TMPDIR=$work lintian -I -E --pedantic --fail-on error,warning "${deb[$package]}" >"$work/lintian.log" 2>&1 ||
     fail "lintian on $package: $(grep -v 'root privileges' "$work/lintian.log")"
   grep -v 'root privileges' "$work/lintian.log" || true
 done
