@@ -83,7 +83,7 @@ if(QUIBROLL_WEB_PAGE)
     ${QUIBROLL_WEB_SITE}/quibroll.wasm.gz ${QUIBROLL_WEB_SITE}/quibroll.js.gz)
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js page.js)
+  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js touch.js page.js)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz

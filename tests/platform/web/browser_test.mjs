@@ -401,17 +401,16 @@ async function touch(browser, address) {
   for (const [seconds, place] of taps) {
     await stepTo(course, seconds);
     if (!/^Key[ABC]$/.test(place)) {
-      await course.tap(`#pad button[data-place="${place}"]`);
+      await course.tap(`#pad button[data-place="${place}"]:visible`);
       continue;
     }
-    // The initials on the key picker: its button, then the letter on the screen.
-    await course.tap('#picker-toggle');
-    await course.waitForFunction(() => window.quibroll.pickerShown);
-    await tapPickerKey(course, 0, place.charCodeAt(3) - 'A'.charCodeAt(0));
-    await course.waitForFunction(() => !window.quibroll.pickerShown);
+    // The initials on the letters, shown in place of the keys while typed.
+    await course.tap('#letters-toggle');
+    await course.tap(`#pad button[data-place="${place}"]:visible`);
+    await course.tap('#letters-done');
     picked++;
   }
-  check(picked === 3, `the initials were typed on the picker (${picked} letters)`);
+  check(picked === 3, `the initials were typed on the letters (${picked} letters)`);
   await course.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
   await course.waitForFunction(() => window.quibroll.filesKept === window.quibroll.fileChanges);
   const scores = await course.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
@@ -421,12 +420,12 @@ async function touch(browser, address) {
   await context.close();
 }
 
-// A touch on a key of the open picker, by its row and column: the picker's
+// A click on a key of the open picker, by its row and column: the picker's
 // slots are 22 x 12 pixels on a pitch of 24 x 13 from (5, 161) of a 320 x 200
 // picture (the text screen's is as wide, in twice as many pixels).
-async function tapPickerKey(page, row, column) {
+async function clickPickerKey(page, row, column) {
   const box = await page.locator('#screen').boundingBox();
-  await page.touchscreen.tap(box.x + box.width * (5 + 24 * column + 11) / 320, box.y + box.height * (161 + 13 * row + 6) / 200);
+  await page.mouse.click(box.x + box.width * (5 + 24 * column + 11) / 320, box.y + box.height * (161 + 13 * row + 6) / 200);
 }
 
 // The keys of the session's recording, each with its moment to a tenth of a
@@ -537,11 +536,12 @@ async function gamepad(browser, address) {
   const expected = ['Down@11', 'G@12', '1@13.2', 'Space@14', 'Right@19', 'Up@22', 'Q@24', 'Space@25'];
   check(JSON.stringify(recorded) === JSON.stringify(expected), `the recording holds the pad's keys at their moments: ${recorded.join(' ')}`);
 
-  // A whole course by the pad alone, its initials on the picker.
+  // A whole course by the pad alone, its initials on the picker (the last
+  // one clicked on the picture's picker, as a touch on it would choose it).
   const native = freshFolder('native-course');
   execFileSync(quibrollBinary, ['--headless', '--script', courseScript, '--data-dir', native]);
   const presses = { G: [kPad.RT], 1: [kPad.LB], Space: [kPad.A], A: [kPad.X, kPad.A],
-                    B: [kPad.X, kPad.Right, kPad.A], C: [kPad.X, kPad.Right, kPad.A], N: [kPad.B] };
+                    B: [kPad.X, kPad.Right, kPad.A], N: [kPad.B] };
   const course = await context.newPage();
   await course.goto(address + 'index.html?step&clock=08:00:02');
   await course.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
@@ -551,6 +551,13 @@ async function gamepad(browser, address) {
     if (command === 'at') seconds = Number(argument);
     if (command !== 'key') continue;
     await stepTo(course, seconds);
+    if (argument === 'C') {
+      await padPress(course, kPad.X);
+      await course.waitForFunction(() => window.quibroll.pickerShown);
+      await clickPickerKey(course, 0, 2);
+      await course.waitForFunction(() => !window.quibroll.pickerShown);
+      continue;
+    }
     for (const button of presses[argument]) await padPress(course, button);
   }
   await course.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
