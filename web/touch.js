@@ -75,14 +75,19 @@ const QuibRollTouch = (() => {
     return { way: 'sideways', room: [pictureWidth, pictureHeight], key };
   }
 
+  // Once the game has ended with the touch keys shown, its end takes their
+  // place in the same layout.
+  let endedWithKeys = false;
+
   // Lays the stage out for the keys, and gives the room for the picture, or
   // null without the touch keys.
   function arrange(full) {
-    document.body.classList.toggle('touching', !pad.hidden);
+    const keys = !pad.hidden || endedWithKeys;
+    document.body.classList.toggle('touching', keys);
     stage.classList.remove('upright', 'sideways');
     document.getElementById('leave-fullscreen').hidden = !full || !pad.hidden;
     document.getElementById('pad-fullscreen').textContent = full ? 'Exit' : 'Full';
-    if (pad.hidden) return null;
+    if (!keys) return null;
     const width = full ? innerWidth : document.documentElement.clientWidth;
     const height = innerHeight;
     const top = full ? 0 : 8;  // the page's margin above the picture
@@ -145,6 +150,7 @@ const QuibRollTouch = (() => {
     // The game's end: said beside the picture, never over its text, with the
     // way to play again. The keys, which nothing takes any more, make room.
     ended(text) {
+      endedWithKeys = !pad.hidden;
       pad.hidden = true;
       help.hidden = true;
       document.getElementById('ended-text').textContent = text;
