@@ -55,10 +55,10 @@ const QuibRollTouch = (() => {
   function upright(width, height, top) {
     let pictureWidth = width;
     let pictureHeight = width * 3 / 4;
-    let key = Math.min((width - 7 * kGap) / 6, (height - top - pictureHeight - 8 - 5 * kGap) / kRows);
+    let key = Math.min((width - 7 * kGap) / 6, (height - top - pictureHeight - 8 - 6 * kGap) / kRows);
     if (key < kLeast) {
       key = kLeast;
-      pictureHeight = Math.max(0, height - top - 8 - column(key));
+      pictureHeight = Math.max(0, height - top - 8 - kGap - column(key));
       pictureWidth = Math.min(width, pictureHeight * 4 / 3);
     }
     return { way: 'upright', room: [pictureWidth, pictureHeight], key };

@@ -9,11 +9,20 @@
 //   lost_key      the same with one steering key left out must fail to match
 //                 (the test can fail)
 //   touch         taps on the touch keys play the same game as the keys, and
-//                 a whole course with its initials, typed on the key picker
+//                 a whole course with its initials, typed on the pad's letters
+//   touch_portrait, touch_landscape, touch_desktop  a phone held upright and
+//                 sideways and a desktop with a touch screen: the picture and
+//                 the keys where a thumb finds them, every target 44 x 44 or
+//                 more and on the screen, every key a screen names on the pad,
+//                 the touch help, full screen with the keys and its way out,
+//                 and a whole course to the initials by touch alone in full
+//                 screen and out of it (a tap on the picture is Space), its
+//                 end beside the picture with Play again; screenshots of each
+//                 layout kept in the build folder's browser-artifacts
 //   gamepad       a gamepad (a stand-in for the browser's) plays the same
 //                 game as the keys, its picker is shown over the canvas only
 //                 and never in a screenshot, and it plays a whole course with
-//                 its initials
+//                 its initials (the last clicked on the picker)
 //   controls      after a click on each of the page's controls, an arrow key
 //                 steers the pusher and leaves the control as it was
 //   static_host   served by a plain web server, the page offers no league
