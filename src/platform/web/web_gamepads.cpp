@@ -38,9 +38,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quibroll_pad_read(int pad, const float* valu
 // A pad the browser no longer lists: unplugged, or the page lost it.
 extern "C" EMSCRIPTEN_KEEPALIVE void quibroll_pad_gone(int pad) { quib::page::gamepadKeys().detach(pad); }
 
-// The touch keys' picker button.
-extern "C" EMSCRIPTEN_KEEPALIVE void quibroll_picker_toggle() { quib::page::gamepadKeys().togglePicker(); }
-
 extern "C" EMSCRIPTEN_KEEPALIVE int quibroll_picker_open() {
   return quib::page::gamepadKeys().picker().isOpen() ? 1 : 0;
 }
