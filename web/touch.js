@@ -17,6 +17,7 @@ const QuibRollTouch = (() => {
   const kGap = 6;
   const kColumns = 3;
   const kRows = 6;
+  const coarse = matchMedia('(pointer: coarse)');
   const group = (key) => kColumns * key + (kColumns - 1) * kGap;
   const column = (key) => kRows * key + (kRows - 1) * kGap;
 
@@ -83,7 +84,8 @@ const QuibRollTouch = (() => {
   // null without the touch keys.
   function arrange(full) {
     const keys = !pad.hidden || endedWithKeys;
-    document.body.classList.toggle('touching', keys);
+    // The bar's controls are a thumb's size on a touch screen, keys or none.
+    document.body.classList.toggle('touching', keys || coarse.matches);
     stage.classList.remove('upright', 'sideways');
     document.getElementById('leave-fullscreen').hidden = !full || !pad.hidden;
     document.getElementById('pad-fullscreen').textContent = full ? 'Exit' : 'Full';
@@ -137,6 +139,11 @@ const QuibRollTouch = (() => {
     }
     press('Space', ' ', 0, false);
   });
+
+  // The bar's room, kept under a picture laid sideways, changes as lines
+  // come and go above it and as the bar gains a button.
+  const watched = new ResizeObserver(() => { if (typeof layOut === 'function') layOut(); });
+  for (const id of ['notice', 'playback', 'bar']) watched.observe(document.getElementById(id));
 
   function showPad(shown) {
     pad.hidden = !shown;
