@@ -431,6 +431,7 @@ window.QuibRollPage = {
       cover.canvas.getContext('2d').putImageData(
         new ImageData(new Uint8ClampedArray(pickerRows), width, height - pickerTop), 0, 0);
     }
+    if (quibroll.pickerShown !== cover.shown) QuibRollTouch.pickerShown(cover.shown);
     quibroll.pickerShown = cover.shown;
     paint();
     quibroll.frames++;

@@ -108,17 +108,25 @@ const QuibRollTouch = (() => {
 
   // A key down types at once; the page's own keys answer the tap, for only
   // a finished tap lets a page go full screen.
+  // A letter typed while a gamepad has the key picker open is the picker's
+  // key: the picker closes, and the letters with it.
   pad.addEventListener('pointerdown', (event) => {
     const button = event.target.closest('button');
     if (!button) return;
     event.preventDefault();
     startSound();
-    if (button.dataset.place) press(button.dataset.place, button.dataset.meaning, 0, false);
+    if (!button.dataset.place) return;
+    press(button.dataset.place, button.dataset.meaning, 0, false);
+    if (button.closest('.letters') && gameRuns() && Module._quibroll_picker_open()) Module._quibroll_picker_close();
   });
   pad.addEventListener('contextmenu', (event) => event.preventDefault());
+  let letteredByPicker = false;
   const lettering = (shown) => pad.classList.toggle('lettering', shown);
   document.getElementById('letters-toggle').addEventListener('click', () => lettering(true));
-  done.addEventListener('click', () => lettering(false));
+  done.addEventListener('click', () => {
+    lettering(false);
+    if (gameRuns()) Module._quibroll_picker_close();
+  });
   document.getElementById('pad-fullscreen').addEventListener('click', () => toggleFullScreen());
   document.getElementById('leave-fullscreen').addEventListener('click', () => toggleFullScreen());
   document.getElementById('touch-help-toggle').addEventListener('click', () => { help.hidden = !help.hidden; });
@@ -152,6 +160,19 @@ const QuibRollTouch = (() => {
 
   return {
     arrange,
+    // The key picker, opened by a gamepad, on a touch screen: its letters
+    // are shown under the thumbs too, where a finger hits them surely, for
+    // as long as it is open (letters the player had shown stay).
+    pickerShown(open) {
+      if (pad.hidden) return;
+      if (open) {
+        letteredByPicker = !pad.classList.contains('lettering');
+        lettering(true);
+      } else if (letteredByPicker) {
+        letteredByPicker = false;
+        lettering(false);
+      }
+    },
     showPad,
     shown: () => !pad.hidden,
     // The game's end: said beside the picture, never over its text, with the

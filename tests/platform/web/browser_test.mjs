@@ -15,6 +15,7 @@
 //                 the keys where a thumb finds them, every target 44 x 44 or
 //                 more and on the screen, every key a screen names on the pad,
 //                 the touch help, full screen with the keys and its way out,
+//                 a gamepad's key picker shown as the pad's letters too,
 //                 and a whole course to the initials by touch alone in full
 //                 screen and out of it (a tap on the picture is Space), its
 //                 end beside the picture with Play again; screenshots of each
@@ -649,6 +650,7 @@ async function touchLayout(browser, address, layout) {
   execFileSync(quibrollBinary, ['--headless', '--script', scriptFile, '--data-dir', native]);
 
   const context = await browser.newContext({ ...options, hasTouch: true });
+  await context.addInitScript(fakeGamepad);
   const page = await openPage(context, address, '?step&touch&clock=08:00:02');
   await stepTo(page, 1200);  // the instructions
   await checkShape(page, layout, way, false);
@@ -670,6 +672,20 @@ async function touchLayout(browser, address, layout) {
   await page.screenshot({ path: path.join(artifacts, `touch-${layout}-full.png`) });
   await page.tap('#pad-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
+
+  // A gamepad's key picker open on a touch screen has its letters under the
+  // thumbs as well, as large as every key; one tapped is typed, and the
+  // picker closes with the letters.
+  await padPress(page, kPad.X);
+  await page.waitForFunction(() => window.quibroll.pickerShown);
+  check(await page.isVisible('#letters-right'), `${layout}: the picker a gamepad opened shows the letters`);
+  await checkTargets(page, `${layout}, the picker open`, layout === 'desktop');
+  await page.tap('#pad button[data-place="KeyS"]:visible');
+  await page.waitForFunction(() => !window.quibroll.pickerShown);
+  const typed = await recordedKeys(page);
+  check(!(await page.isVisible('#letters-right')) && typed.includes('s@1200'),
+        `${layout}: the letter tapped is typed (${typed.join(' ')}), and the picker and the letters close`);
+
   // Pinch zoom stays the player's.
   const viewport = await page.getAttribute('meta[name=viewport]', 'content');
   check(!/user-scalable\s*=\s*no|maximum-scale/.test(viewport), `the page can be zoomed ("${viewport}")`);
