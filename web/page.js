@@ -6,6 +6,7 @@
 const address = new URLSearchParams(location.search);
 const canvas = document.getElementById('screen');
 const frame = document.getElementById('frame');
+const stage = document.getElementById('stage');  // the picture and its touch keys: what goes full screen
 const picture = document.createElement('canvas');  // the PC's picture, one pixel a pixel
 // The key picker's rows, laid over the bottom of the picture while it is
 // open: on the screen only, never in a screenshot.
@@ -70,8 +71,9 @@ quibroll.integerBlocks = integerBlocks;
 function layOut() {
   const width = picture.width || 320;
   const height = picture.height || 200;
-  const full = document.fullscreenElement === frame;
-  const room = full ? [innerWidth, innerHeight] : [Math.min(innerWidth - 16, 1280), Math.max(240, innerHeight - 140)];
+  const full = document.fullscreenElement === stage;
+  const room = QuibRollTouch.arrange(full) ??
+    (full ? [innerWidth, innerHeight] : [Math.min(innerWidth - 16, 1280), Math.max(240, innerHeight - 140)]);
   let frameWidth = Math.max(320, Math.floor(Math.min(room[0], room[1] * 4 / 3)));
   let frameHeight = Math.floor(frameWidth * 3 / 4);
   const ratio = devicePixelRatio || 1;
@@ -126,7 +128,7 @@ document.addEventListener('fullscreenchange', layOut);
 
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-  else frame.requestFullscreen?.().catch(() => {});
+  else stage.requestFullscreen?.().catch(() => {});
 }
 
 function saveScreenshot() {
@@ -287,32 +289,15 @@ function readPads() {
 }
 requestAnimationFrame(readPads);
 
-// ---- the touch keys ----
+// ---- the touch keys (touch.js) ----
 
-const pad = document.getElementById('pad');
-pad.addEventListener('pointerdown', (event) => {
-  const button = event.target.closest('button');
-  if (!button) return;
-  event.preventDefault();
-  startSound();
-  if (button.id === 'picker-toggle') { if (gameRuns()) Module._quibroll_picker_toggle(); return; }
-  press(button.dataset.place, button.dataset.meaning, 0, false);
+document.getElementById('touch').addEventListener('click', () => {
+  QuibRollTouch.showPad(!QuibRollTouch.shown());
+  settings.set('touch', QuibRollTouch.shown());
 });
-// The key picker, the gamepads' and the touch keys' alike, takes a touch or
-// a click on one of its keys.
-canvas.addEventListener('pointerdown', (event) => {
-  if (!gameRuns() || !Module._quibroll_picker_open()) return;
-  event.preventDefault();
-  const box = canvas.getBoundingClientRect();
-  const key = Module._quibroll_picker_touch((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
-  if (key >= 0) pcKeys.push(key);
-});
-pad.addEventListener('contextmenu', (event) => event.preventDefault());
-function showPad(shown) { pad.hidden = !shown; settings.set('touch', shown); layOut(); }
-document.getElementById('touch').addEventListener('click', () => showPad(pad.hidden));
 if (address.has('touch') || settings.get('touch', null) === 'true' ||
     (settings.get('touch', null) === null && matchMedia('(pointer: coarse)').matches)) {
-  pad.hidden = false;
+  document.getElementById('pad').hidden = false;
 }
 
 // ---- the bar ----
@@ -424,7 +409,8 @@ addEventListener('pagehide', () => { if (typeof FS !== 'undefined' && FS.syncfs)
 
 function showEnd(text) {
   quibroll.ended = text;
-  QuibRollNotice.stop(text === '' ? 'The game has ended. Reload the page to play again.' : text, text === '');
+  if (text === '') QuibRollTouch.ended('The game has ended.');
+  else QuibRollNotice.stop(text);
   QuibRollLeague.ended();
 }
 
@@ -445,6 +431,7 @@ window.QuibRollPage = {
       cover.canvas.getContext('2d').putImageData(
         new ImageData(new Uint8ClampedArray(pickerRows), width, height - pickerTop), 0, 0);
     }
+    if (quibroll.pickerShown !== cover.shown) QuibRollTouch.pickerShown(cover.shown);
     quibroll.pickerShown = cover.shown;
     paint();
     quibroll.frames++;

@@ -23,7 +23,7 @@ if(QUIBROLL_WEB_PAGE)
     src/platform/web/page_arguments.cpp)
 
   set(QUIBROLL_WEB_EXPORTS _main _quibroll_key_effect _malloc _free
-    _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_toggle _quibroll_picker_open _quibroll_picker_touch)
+    _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_close _quibroll_picker_open _quibroll_picker_touch)
   list(JOIN QUIBROLL_WEB_EXPORTS , QUIBROLL_WEB_EXPORTS)
   set(QUIBROLL_WEB_LINK
     -sASYNCIFY -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMALLOC=emmalloc
@@ -83,7 +83,7 @@ if(QUIBROLL_WEB_PAGE)
     ${QUIBROLL_WEB_SITE}/quibroll.wasm.gz ${QUIBROLL_WEB_SITE}/quibroll.js.gz)
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js page.js)
+  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js touch.js page.js)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz

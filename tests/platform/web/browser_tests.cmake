@@ -17,12 +17,12 @@ add_test(NAME browser_wasm_size COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/
 set_tests_properties(browser_wasm_size PROPERTIES SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page)
 
 set(QUIBROLL_BROWSER_SCENARIOS screens lost_key touch gamepad controls static_host no_storage load_failures
-  compressed sound_policy files recording_files stand_still two_tabs watch)
+  compressed sound_policy files recording_files stand_still two_tabs watch touch_portrait touch_landscape touch_desktop)
 foreach(scenario IN LISTS QUIBROLL_BROWSER_SCENARIOS)
   add_test(NAME browser_${scenario}
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs ${scenario}
       --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
-      --tone-list $<TARGET_FILE:quibroll_tone_list>)
+      --tone-list $<TARGET_FILE:quibroll_tone_list> --artifacts ${CMAKE_BINARY_DIR}/browser-artifacts)
   set_tests_properties(browser_${scenario} PROPERTIES
     TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
