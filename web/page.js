@@ -327,7 +327,7 @@ document.getElementById('record').addEventListener('click', () => {
   try { text = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }); } catch { /* nothing played yet */ }
   if (text) download(new Blob([text], { type: 'text/plain' }), 'quibroll-session.txt');
 });
-if (address.has('watch')) {
+if (QuibRollWatch.watching) {
   // Watching a script: the way back to playing.
   const back = document.createElement('a');
   const playing = new URLSearchParams(address);
@@ -406,6 +406,7 @@ function mountFiles() {
       const result = original.apply(this, args);
       if (kept && String(args[0]).startsWith('/data/')) keepFiles();
       if (name === 'rename') QuibRollLeague.renamed(String(args[1]));
+      if (kept && name === 'rename' && String(args[1]) === '/data/QUIBROLL.DAT') QuibRollApp.scoreKept();
       return result;
     };
   }
@@ -413,7 +414,7 @@ function mountFiles() {
     FS.writeFile('/tmp/watch.txt', text);
     Module.arguments.push('--replay', '/tmp/watch.txt');
   };
-  if (!QuibRollLeague.fetchWatched(watch)) {
+  if (!QuibRollLeague.fetchWatched(watch) && !QuibRollApp.unpackShared(watch)) {
     const watched = address.has('watch') ? QuibRollStorage.session.get('quibroll-watch') : null;
     if (watched !== null) watch(watched);
   }
@@ -483,6 +484,7 @@ var Module = {
                                                                        : 'quibroll: the game stopped: ' + what),
 };
 QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
+QuibRollApp.offerControls(document.getElementById('bar'));
 layOut();
 
 // The game's program, which a browser loads only from a server: opened from

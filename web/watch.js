@@ -6,7 +6,8 @@
 'use strict';
 
 const QuibRollWatch = (() => {
-  const watching = new URLSearchParams(location.search).has('watch');
+  // ?watch, or a session shared as a link (#run=, app.js).
+  const watching = new URLSearchParams(location.search).has('watch') || location.hash.startsWith('#run=');
   // What the tests look at: the status shown, the frames run when it came,
   // and how often the game has looked again while it stood still in a pause.
   const state = { watching, status: '', frames: 0, heldLooks: 0 };
