@@ -113,7 +113,8 @@ const QuibRollLeague = (() => {
     return { status: answer.status, json, retryAfter: Number(answer.headers.get('Retry-After')) || 0 };
   }
 
-  const state = { asked: false, offered: false, course: null, sending: false, id: null, status: null, verdict: null, problem: null };
+  const state = { asked: false, offered: false, course: null, sending: false, id: null, status: null, verdict: null,
+                  problem: null, kept: false, retries: 0 };
   let statusLine = null;
   function say(text) {
     if (statusLine) {
@@ -192,30 +193,86 @@ const QuibRollLeague = (() => {
     return table.split(',')[0].replace(/[^A-Za-z0-9 .]/g, '').trim().slice(0, 3);
   }
 
-  async function send() {
-    const ticket = state.course;
-    let recording;
-    try {
-      recording = leagueForm(FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
-    } catch (error) {
-      return fail(`The course cannot be sent: ${error.message}`);
+  // ---- courses not yet answered ----
+
+  // Every finished course is kept in IndexedDB from before its first send
+  // until the league answers it, and sent again with growing waits
+  // meanwhile: it outlives a league that is down, a network that is cut and
+  // a page closed between the send and the answer (the league answers a run
+  // sent again as the run it has). The next page at this origin sends what
+  // is kept. Where the browser keeps nothing, the course is kept in memory.
+  const kept = (() => {
+    const memory = new Map();
+    let opening = null;
+    function store(mode, work) {
+      opening ??= new Promise((resolve) => {
+        try {
+          const request = indexedDB.open('quibroll-league', 1);
+          request.onupgradeneeded = () => request.result.createObjectStore('unanswered', { keyPath: 'ticket' });
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = (event) => { event.preventDefault(); resolve(null); };
+        } catch {
+          resolve(null);
+        }
+      });
+      return opening.then((db) => new Promise((resolve, reject) => {
+        if (!db) return resolve(work(null));
+        const transaction = db.transaction('unanswered', mode);
+        let result;
+        transaction.oncomplete = () => resolve(result);
+        transaction.onerror = () => reject(transaction.error);
+        result = work(transaction.objectStore('unanswered'));
+      }));
     }
-    const query = new URLSearchParams({ ticket: ticket.ticket, proof: ticket.proof, initials: initials() });
-    say('Sending the course to the league...');
-    let answer = null;
-    for (let attempt = 0; attempt < 5; attempt++) {
+    return {
+      put: (run) => store('readwrite', (runs) => (runs ? runs.put(run) : memory.set(run.ticket, run))),
+      remove: (ticket) => store('readwrite', (runs) => (runs ? runs.delete(ticket) : memory.delete(ticket))),
+      all: () => store('readonly', (runs) => (runs ? runs.getAll() : null))
+        .then((request) => (request ? request.result : [...memory.values()])),
+    };
+  })();
+
+  // The waits between tries: from half a second, doubling, up to 15 s; as
+  // long as the league's Retry-After asks, within that. A network that comes
+  // back cuts the wait short.
+  function pause(failures, retryAfter) {
+    const wait = Math.min(15000, Math.max(500 * 2 ** Math.min(failures - 1, 5), retryAfter * 1000));
+    return new Promise((resolve) => {
+      const done = () => { removeEventListener('online', done); clearTimeout(timer); resolve(); };
+      const timer = setTimeout(done, wait * (1 + Math.random() / 4));
+      addEventListener('online', done);
+    });
+  }
+
+  // Sends a kept course until the league answers; its run's id, or null
+  // when the league refused it for good (and says why).
+  async function sendKept(run) {
+    const query = new URLSearchParams({ ticket: run.ticket, proof: run.proof, initials: run.initials });
+    for (let failures = 1; ; failures++) {
+      let answer;
       try {
-        answer = await call('POST', '/api/runs?' + query.toString(), recording);
+        answer = await call('POST', '/api/runs?' + query.toString(), run.recording);
       } catch {
-        answer = { status: 0, json: {}, retryAfter: 2 };
+        answer = { status: 0, json: {}, retryAfter: 0 };
       }
-      if ([200, 202, 400, 413].includes(answer.status)) break;
-      await new Promise((resolve) => setTimeout(resolve, 1000 * Math.min(30, answer.retryAfter || 2)));
+      if (answer.status === 200 || answer.status === 202) {
+        await kept.remove(run.ticket);
+        return answer.json.id;
+      }
+      if (answer.status >= 400 && answer.status < 500 && answer.status !== 408 && answer.status !== 429) {
+        await kept.remove(run.ticket);
+        fail(`The league did not take the course: ${answer.json.error || 'it answered ' + answer.status}`);
+        return null;
+      }
+      say(answer.status === 0 ? 'The league does not answer; the course is kept and sent again...' :
+        `The league is busy (${answer.status}); the course is kept and sent again...`);
+      state.retries++;
+      await pause(failures, answer.retryAfter);
     }
-    if (answer.status !== 200 && answer.status !== 202) {
-      return fail(`The league did not take the course: ${answer.json.error || 'it answered ' + answer.status}`);
-    }
-    state.id = answer.json.id;
+  }
+
+  async function follow(id) {
+    state.id = id;
     say(`Sent as run ${state.id}; verifying...`);
     for (let wait = 100; ; wait = Math.min(2000, wait * 2)) {
       await new Promise((resolve) => setTimeout(resolve, wait));
@@ -232,6 +289,37 @@ const QuibRollLeague = (() => {
         say(`Run ${state.id} is ${state.status}: ${v.reason}`);
       }
       return;
+    }
+  }
+
+  async function send() {
+    const ticket = state.course;
+    let recording;
+    try {
+      recording = leagueForm(FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+    } catch (error) {
+      return fail(`The course cannot be sent: ${error.message}`);
+    }
+    const run = { ticket: ticket.ticket, proof: ticket.proof, initials: initials(), recording };
+    try {
+      await kept.put(run);
+    } catch (error) {
+      console.warn('quibroll: the course could not be kept until sent', error);
+    }
+    state.kept = true;
+    say('Sending the course to the league...');
+    const id = await sendKept(run);
+    if (id !== null) await follow(id);
+  }
+
+  // The courses an earlier page finished and did not have answered.
+  async function sendEarlier() {
+    const runs = await kept.all();
+    if (!runs.length) return;
+    say(`Sending ${runs.length === 1 ? 'a league course' : runs.length + ' league courses'} kept from before...`);
+    for (const run of runs) {
+      const id = await sendKept(run);
+      if (id !== null) await follow(id);
     }
   }
 
@@ -294,6 +382,8 @@ const QuibRollLeague = (() => {
         state.asked = true;
         return;
       }
+      // What an earlier page kept is sent, the league up or not yet.
+      if (!course) sendEarlier().catch((error) => console.warn('quibroll: the kept league courses', error));
       try {
         const answer = await fetch(api('/api/versions'), { cache: 'no-store' });
         if (!answer.ok || !Array.isArray((await answer.json()).accepted)) return;

@@ -12,6 +12,10 @@
 //                 file is refused and replaces nothing
 //   share_link    "Share" gives a link that, opened in a fresh profile, watches
 //                 the session: the same keys at the same moments
+//   league_resend a league course finished while the network is cut, the
+//                 league answers 503 and 429, and the page is closed between
+//                 the send and the answer, is kept and sent by the next page:
+//                 the league ranks it once
 // The site is served from a copy of build/web (the update scenario changes it).
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -39,6 +43,7 @@ const [scenario, ...rest] = process.argv.slice(2);
 const option = (name) => rest[rest.indexOf('--' + name) + 1];
 const builtSite = option('site');
 const quibrollBinary = option('quibroll');
+const leagueBinary = option('league');
 const sourceDir = path.resolve(builtSite, '..', '..');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-app-'));
 const site = path.join(work, 'site');
@@ -304,6 +309,88 @@ async function shareLink(browser, address) {
   await fresh.close();
 }
 
+async function startLeague() {
+  const port = await freePort();
+  const folder = path.join(work, 'league');
+  fs.mkdirSync(folder);
+  const league = spawn(leagueBinary, ['--data', folder, '--port', String(port), '--web', site,
+                                      '--verifier', quibrollBinary, '--workers', '1', '--proof-bits', '4'],
+                       { stdio: ['ignore', 'ignore', 'inherit'] });
+  const origin = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 200; i++) {
+    try {
+      if ((await fetch(origin + '/api/versions')).ok) return { league, origin };
+    } catch { /* not yet listening */ }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  league.kill();
+  throw new Error('the league did not start');
+}
+
+async function leagueResend(browser) {
+  const { league, origin } = await startLeague();
+  try {
+    // The test's faults stand between the page and the league: a request
+    // that went through a service worker would pass them by.
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    const page = await openPage(context, origin + '/play/index.html?step');
+    await page.waitForFunction(() => window.quibroll.league.offered);
+    await page.click('#league');
+    await page.waitForURL(/league-course=1/);
+    await started(page);
+
+    // What the sends of the course meet, one a send; the last goes to the
+    // league, which takes the run, and the page is closed before its answer.
+    const sends = [];
+    const faults = ['cut', 503, 429, 'closed'];
+    let closing = null;
+    await context.route(/\/api\/runs\?/, async (route) => {
+      const fault = faults.shift() ?? 'pass';
+      sends.push(fault);
+      if (fault === 'cut') return route.abort('internetdisconnected');
+      if (typeof fault === 'number') {
+        return route.fulfill({ status: fault, headers: { 'Retry-After': '1' }, body: '{"error":"later"}' });
+      }
+      if (fault === 'pass') return route.continue();
+      const answer = await route.fetch();
+      check(answer.status() === 202, `the league took the run whose answer is lost (${answer.status()})`);
+      closing = page.close();
+    });
+    // A six-hole course that needs no steering, its keys well after the
+    // screens that wait for them, whatever the ticket's clock.
+    const keys = [[12, 'g'], [13.2, '1'], [14, ' ']];
+    let at = 14;
+    for (let hole = 1; hole < 6; hole++) keys.push([at += 545, ' '], [at += 5, ' ']);
+    keys.push([at += 545, 'a'], [at += 3, 'b'], [at += 3, 'c']);
+    await play(page, keys);
+    await stepTo(page, at + 5);
+    await page.waitForEvent('close');
+    await closing;
+    check(JSON.stringify(sends) === JSON.stringify(['cut', 503, 429, 'closed']),
+          `the course was sent again after each fault (${sends.join(', ')})`);
+
+    const next = await openPage(context, origin + '/play/index.html?step');
+    await next.waitForFunction(() => window.quibroll.league.verdict !== null || window.quibroll.league.problem !== null,
+                               null, { timeout: 60000 });
+    const { id, verdict, problem } = await next.evaluate(() => window.quibroll.league);
+    check(problem === null && verdict?.status === 'verified', `the next page sent the kept course: run ${id} is verified ` +
+          `(${JSON.stringify(verdict ?? problem)})`);
+    const board = await (await fetch(origin + '/api/boards/6')).json();
+    check(board.count === 1 && board.entries[0].id === id && board.entries[0].initials === 'ABC',
+          `the course is on the board once (${JSON.stringify(board.entries)})`);
+    const left = await next.evaluate(() => new Promise((resolve) => {
+      indexedDB.open('quibroll-league').onsuccess = (event) => {
+        const request = event.target.result.transaction('unanswered').objectStore('unanswered').count();
+        request.onsuccess = () => resolve(request.result);
+      };
+    }));
+    check(left === 0, `nothing is left to send (${left})`);
+    await context.close();
+  } finally {
+    league.kill('SIGTERM');
+  }
+}
+
 // ---- the run ----
 
 const { server, address } = await serve();
@@ -311,7 +398,7 @@ let browser = null;
 try {
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true,
                                     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] });
-  const run = { offline, update, export_import: exportImport, share_link: shareLink }[scenario];
+  const run = { offline, update, export_import: exportImport, share_link: shareLink, league_resend: leagueResend }[scenario];
   if (!run) throw new Error(`no scenario ${scenario}`);
   await run(browser, address);
 } catch (error) {
