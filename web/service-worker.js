@@ -2,9 +2,11 @@
 // off. tools/web-app.mjs puts before this the version (kVersion) and its
 // files (kFiles: each name and its SHA-256).
 //
-// Each version's files are kept in a cache of their own, and fetched for it
-// afresh and checked against their digests: a version is whole or not kept,
-// so a page never mixes the files of two. A new version waits until the
+// Each version's files are kept in a cache of their own, each checked
+// against its digest: a version is whole or not kept, so a page never mixes
+// the files of two. A file is taken from the browser's own cache where it
+// is this version's (the page has just loaded it: no second download), and
+// from the server otherwise. A new version waits until the
 // page says the player wants it (the page offers it: app.js); then it takes
 // over and the old version's cache goes. Whatever is not one of the files
 // (the league's questions, a recording fetched to watch) goes to the network
@@ -25,10 +27,15 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(kCache);
     for (const [name, sha] of kFiles) {
-      const response = await fetch(new Request(new URL(name, scope), { cache: 'reload' }));
-      if (!response.ok) throw new Error(`${name} answered ${response.status}`);
+      let response = null;
+      for (const from of ['default', 'reload']) {
+        response = await fetch(new Request(new URL(name, scope), { cache: from }));
+        if (!response.ok) throw new Error(`${name} answered ${response.status}`);
+        if (await digest(response) === sha) break;
+        response = null;
+      }
       // The server already has another version: this one is not kept.
-      if (await digest(response) !== sha) throw new Error(`${name} is not the file of version ${kVersion}`);
+      if (!response) throw new Error(`${name} is not the file of version ${kVersion}`);
       await cache.put(name, response);
     }
   })());

@@ -83,7 +83,7 @@ if(QUIBROLL_WEB_PAGE)
     ${QUIBROLL_WEB_SITE}/quibroll.wasm.gz ${QUIBROLL_WEB_SITE}/quibroll.js.gz)
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js app.js page.js
+  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js league-play.js folder.js watch.js app.js page.js
     manifest.webmanifest)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
