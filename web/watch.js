@@ -1,5 +1,6 @@
-// Watching a recording (?watch): the playback's buttons and its status line,
-// shown once the game plays the recording.
+// Watching a recording (?watch, or a shared link's #run=): the playback's
+// buttons and its status line, shown once the game plays the recording.
+// The page loads this only to watch.
 // The buttons give the playback keys, the window's: Space pause, - slower,
 // + faster, . one frame while paused, N the next hole. While a recording is
 // watched every key goes to the playback (web_platform.cpp), never to the game.
