@@ -245,6 +245,7 @@ pid_t startClient(const std::vector<std::string>& arguments, const std::filesyst
       dup2(out, 2);
     }
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
@@ -332,7 +333,7 @@ TEST(LostRunsTest, EveryFinishedCourseIsRankedThroughTheFaults) {
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
       ++killed;
       std::vector<std::string> again = commands[static_cast<std::size_t>(i)];
-      again.push_back("--send-pending");
+      again.emplace_back("--send-pending");
       const pid_t restarted = startClient(again, outputs[static_cast<std::size_t>(i)]);
       ASSERT_GT(restarted, 0);
       running[restarted] = i;
