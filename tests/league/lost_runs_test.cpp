@@ -4,6 +4,7 @@
 // and bursts of 429 and 503, made by a small proxy between the clients and
 // the league.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -237,8 +238,12 @@ std::string initialsFor(int i) {
 }
 
 pid_t startClient(const std::vector<std::string>& arguments, const std::filesystem::path& output) {
+  const pid_t test = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A client ends with the test, whatever happens to it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test) _exit(127);
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (out >= 0) {
       dup2(out, 1);
@@ -309,6 +314,16 @@ TEST(LostRunsTest, EveryFinishedCourseIsRankedThroughTheFaults) {
   // The league is down as every client finishes, until each has tried twice.
   proxy.setDown(true);
   std::map<pid_t, int> running;
+  // Whatever stops the test, no client outlives it.
+  struct Reaper {
+    std::map<pid_t, int>& left;
+    ~Reaper() {
+      for (const auto& [pid, client] : left) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{running};
   for (int i = 0; i < n; ++i) {
     const pid_t pid = startClient(commands[static_cast<std::size_t>(i)], outputs[static_cast<std::size_t>(i)]);
     ASSERT_GT(pid, 0);
