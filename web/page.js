@@ -13,7 +13,9 @@ const picture = document.createElement('canvas');  // the PC's picture, one pixe
 const cover = { canvas: document.createElement('canvas'), top: 0, shown: false };
 // A recording watched plays in a folder of its own in memory, laid down from
 // the recording's files: the player's kept files are neither read nor written.
-const dataFolder = QuibRollWatch.watching ? '/watching' : '/data';
+// Watching: ?watch, or a session shared as a link (#run=, app.js).
+const watching = address.has('watch') || location.hash.startsWith('#run=');
+const dataFolder = watching ? '/watching' : '/data';
 const settings = {
   get: (name, fallback) => QuibRollStorage.local.get('quibroll-' + name) ?? fallback,
   set: (name, value) => QuibRollStorage.local.set('quibroll-' + name, value),
@@ -40,7 +42,11 @@ const quibroll = {
     try { return FS.readFile(dataFolder + '/' + name, { encoding: 'utf8' }); } catch { return null; }
   },
   league: QuibRollLeague.state,  // the league course: its run's id and verdict
-  watch: QuibRollWatch.state,  // a recording watched: its playback's status
+  // A recording watched: its playback's status (watch.js, loaded to watch).
+  get watch() {
+    return typeof QuibRollWatch === 'undefined' ? { watching: false, status: '', frames: 0, heldLooks: 0 }
+                                                 : QuibRollWatch.state;
+  },
 };
 window.quibroll = quibroll;
 
@@ -312,7 +318,7 @@ document.getElementById('record').addEventListener('click', () => {
   try { text = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }); } catch { /* nothing played yet */ }
   if (text) download(new Blob([text], { type: 'text/plain' }), 'quibroll-session.txt');
 });
-if (address.has('watch')) {
+if (watching) {
   // Watching a script: the way back to playing.
   const back = document.createElement('a');
   const playing = new URLSearchParams(address);
@@ -391,6 +397,7 @@ function mountFiles() {
       const result = original.apply(this, args);
       if (kept && String(args[0]).startsWith('/data/')) keepFiles();
       if (name === 'rename') QuibRollLeague.renamed(String(args[1]));
+      if (kept && name === 'rename' && String(args[1]) === '/data/QUIBROLL.DAT') QuibRollApp.scoreKept();
       return result;
     };
   }
@@ -398,7 +405,15 @@ function mountFiles() {
     FS.writeFile('/tmp/watch.txt', text);
     Module.arguments.push('--replay', '/tmp/watch.txt');
   };
-  if (!QuibRollLeague.fetchWatched(watch)) {
+  // The playback's buttons and status line (watch.js) load only to watch.
+  if (watching) {
+    addRunDependency('quibroll-watch-code');
+    const code = document.createElement('script');
+    code.src = 'watch.js';
+    code.onload = () => removeRunDependency('quibroll-watch-code');
+    document.body.append(code);
+  }
+  if (!QuibRollLeague.fetchWatched(watch) && !QuibRollApp.unpackShared(watch)) {
     const watched = address.has('watch') ? QuibRollStorage.session.get('quibroll-watch') : null;
     if (watched !== null) watch(watched);
   }
@@ -470,6 +485,7 @@ var Module = {
                                                                        : 'quibroll: the game stopped: ' + what),
 };
 QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
+QuibRollApp.offerControls(document.getElementById('bar'));
 layOut();
 
 // The game's program, which a browser loads only from a server: opened from

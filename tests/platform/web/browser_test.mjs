@@ -887,7 +887,9 @@ async function noStorage(browser, address) {
 // tells how to serve the folder), or with one of its files missing on the
 // server.
 async function loadFailures(browser, address) {
-  const context = await browser.newContext();
+  // Without the service worker: once it holds a version, a file missing on
+  // the server is no failure (the app_test's offline scenario).
+  const context = await browser.newContext({ serviceWorkers: 'block' });
   const local = await context.newPage();
   local.on('pageerror', (error) => check(false, `no error on the page from a file: ${error.message}`));
   await local.goto('file://' + path.resolve(site, 'index.html'));
@@ -998,7 +1000,8 @@ function rawGet(url, headers) {
 // as it is to one that does not; a browser plays the page so served.
 async function compressed(browser, address) {
   const files = fs.readdirSync(site).filter((name) => !name.endsWith('.gz')).sort();
-  const types = { html: 'text/html', css: 'text/css', js: 'text/javascript', wasm: 'application/wasm' };
+  const types = { html: 'text/html', css: 'text/css', js: 'text/javascript', wasm: 'application/wasm', png: 'image/png',
+                  webmanifest: 'application/manifest+json' };
   let raw = 0, sent = 0;
   for (const name of files) {
     const bytes = fs.readFileSync(path.join(site, name));
