@@ -17,7 +17,9 @@
 #include "host/errors.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
+#include "host/screen_picture.h"
 #include "race/par_lines.h"
+#include "race/race_overlay.h"
 #include "support/test_machine.h"
 
 namespace quib {
@@ -194,6 +196,84 @@ TEST(GhostTrace, KeepsTheHolesItsKeysSteeredAndTheFirstOfEachMaze) {
   // Maze 6 stays the par line's; the others come from the course.
   EXPECT_EQ(both.holeOf(6)->result.time, "0:00:12");
   EXPECT_EQ(both.holeOf(1)->result.time, "0:00:39");
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+// A picture of the play screen's size in one colour.
+Picture blank() { return Picture{320, 200, std::vector<std::uint8_t>(320 * 200 * 3, 0x11)}; }
+
+std::size_t changedPixels(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+  std::size_t changed = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto at = static_cast<std::size_t>((y * a.width + x) * 3);
+      if (a.rgb[at] != b.rgb[at] || a.rgb[at + 1] != b.rgb[at + 1] || a.rgb[at + 2] != b.rgb[at + 2]) ++changed;
+    }
+  }
+  return changed;
+}
+
+// What the overlay draws, a few frames into the par line of maze 6 raced
+// against itself: the ghost's outlines where its ball and pusher stand and
+// nowhere else, the keys and the splits only when asked for.
+TEST(RaceOverlay, DrawsTheGhostAroundItsPoseAndTheRestOnRequest) {
+  RaceOverlay overlay(GhostRace(traceGhost(scriptOf(par(6)))), false);
+  std::optional<Picture> atFrame30;
+  std::optional<HolePose> pose;
+  CourseWatch::Events events;
+  events.holeEnded = [&](const CourseRecord& course) {
+    EXPECT_EQ(overlay.holeEnded(course,
+                                "split hole=1 maze=6 end=in time=12 course_time=12 best_maze=- "
+                                "delta_maze=- best_course_at_hole=- delta_course=- pace=- sum_of_best=12 "
+                                "new_best=yes"),
+              "ghost hole=1 maze=6 time=12 ghost_time=12 ghost_end=in result=level by=0");
+  };
+  const CourseWatch* watched = nullptr;
+  runHeadless(
+      scriptOf(par(6)),
+      [&](const CourseWatch& watch, const Pc& pc) {
+        if (watched == nullptr) {
+          overlay.watch(watch);
+          watched = &watch;
+        }
+        overlay.look(pc);
+        if (!atFrame30 && overlay.ghost()->follower().frame() == 30 && overlay.ghost()->follower().inHole()) {
+          atFrame30 = blank();
+          overlay.drawOver(*atFrame30);
+          pose = overlay.ghost()->pose();
+        }
+      },
+      std::move(events));
+  ASSERT_TRUE(atFrame30.has_value());
+  ASSERT_TRUE(pose.has_value());
+  const Picture plain = blank();
+  const auto near = [&](const Point& p) {
+    return changedPixels(plain, *atFrame30, p.x - 1, p.y - 1, p.x + 9, p.y + 9);
+  };
+  EXPECT_GT(near(pose->ball), 4u);
+  EXPECT_GT(near(pose->pusher), 4u);
+  EXPECT_EQ(changedPixels(plain, *atFrame30, 0, 0, 320, 200), near(pose->ball) + near(pose->pusher))
+      << "only the outlines are drawn (the ball and the pusher apart)";
+
+  // After the hole: the verdict, then the keys and the splits on request.
+  Picture after = blank();
+  overlay.drawOver(after);
+  EXPECT_GT(changedPixels(plain, after, 0, 88, 320, 104), 0u) << "the verdict";
+  EXPECT_EQ(overlay.ghost()->verdict(), "LEVEL WITH THE GHOST");
+  EXPECT_EQ(changedPixels(plain, after, 0, 10, 320, 40), 0u);
+  overlay.toggleSplits();
+  overlay.toggleKeys();
+  EXPECT_TRUE(overlay.takeChange());
+  Picture asked = blank();
+  overlay.drawOver(asked);
+  EXPECT_GT(changedPixels(plain, asked, 0, 10, 320, 40), 100u) << "the splits";
+  EXPECT_GT(changedPixels(plain, asked, 232, 140, 320, 200), 100u) << "the keys";
+  EXPECT_FALSE(overlay.keys().empty());
 }
 
 }  // namespace
