@@ -220,8 +220,8 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   for (const std::string_view name : given) {
     if (isSolveOption(name) && !options.solve) return bad(std::string(name) + " works only with --solve FILE");
   }
-  if (options.solve && (options.headless || options.script || options.record || options.demo || options.ghost)) {
-    return bad("--solve runs by itself, without --headless, --script, --record, --demo or --ghost");
+  if (options.solve && (options.headless || options.script || options.record || options.demo)) {
+    return bad("--solve runs by itself, without --headless, --script, --record or --demo");
   }
   if (options.demo && (options.headless || options.script || options.record || options.replay || options.resume)) {
     return bad("--demo plays its own script in a window, without --headless, --script, --record, --replay or --resume");
@@ -233,6 +233,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
     }
   }
   if (options.wav && !options.headless) return bad("--wav works only with --headless");
+  if (options.ghost && options.solve) return bad("--ghost races a game that is played, not one that is solved");
   if (options.splits && !options.headless) return bad("--splits works only with --headless or --verify FILE");
   return ParsedCommandLine{options, std::nullopt};
 }
