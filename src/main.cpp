@@ -260,9 +260,9 @@ int play(const CommandLine& options, std::optional<Script> script) {
     return kBadArguments;
   }
   // The race is drawn over the window's picture: the ghost, the splits on
-  // F9, the keys on F10 (and at once in a playback).
+  // F9, the keys on F10 (at once in a playback and beside a ghost).
   RaceOverlay race(options.ghost ? std::optional<GhostRace>(loadGhost(*options.ghost, dataFolder)) : std::nullopt,
-                   options.replay.has_value());
+                   options.replay || options.ghost);
   window.race = &race;
   // Every session but a replay is recorded, into recordings/ unless --record names the file.
   // That one is given up, not the game, when it cannot be written.

@@ -117,8 +117,13 @@ RaceOverlay::RaceOverlay(std::optional<GhostRace> ghost, bool keysShown)
 void RaceOverlay::look(const Pc& pc) {
   if (watch_ == nullptr) return;
   now_ = pc.now();
+  if (!verdict_.empty() && now_ - verdictAt_ >= kVerdictShown) {
+    verdict_.clear();
+    changed_ = true;
+  }
   const bool newFrame = mine_.look(*watch_, pc);
-  if (ghost_ && ghost_->look(*watch_, pc)) changed_ = true;
+  // The ghost moves at each frame of a hole it played.
+  if (ghost_ && ghost_->look(*watch_, pc) && ghost_->hole() != nullptr) changed_ = true;
   if (!newFrame) return;
   if (mine_.frame() == 0) keys_.clear();
   intoHole_ = mine_.intoHole(pc);
@@ -126,11 +131,7 @@ void RaceOverlay::look(const Pc& pc) {
   if (!key.empty()) {
     keys_.push_back(ShownKey{intoHole_, key});
     if (keys_.size() > kKeysKept) keys_.pop_front();
-    changed_ = true;
-  }
-  if (!verdict_.empty() && now_ - verdictAt_ >= kVerdictShown) {
-    verdict_.clear();
-    changed_ = true;
+    if (keysShown_) changed_ = true;
   }
 }
 

@@ -22,6 +22,7 @@ struct Picture;
 // game, through the course watch and the Pc.
 class RaceOverlay {
  public:
+  // The keys are shown from the start when `keysShown`.
   RaceOverlay(std::optional<GhostRace> ghost, bool keysShown);
 
   // The player's game, once its watch is made.
