@@ -22,8 +22,11 @@ constexpr int kPictureHeight = 200;
 constexpr std::size_t kKeysKept = 6;
 // The verdict against the ghost stays this long after the hole's end.
 constexpr Nanos kVerdictShown = 3 * kSecond;
+// The keys end above the status row.
+constexpr int kKeysBottom = 176;
 
-constexpr Rgb kGhostColour = kRgbi[13];
+// Yellow is in neither of the play screen's palettes.
+constexpr Rgb kGhostColour = kRgbi[14];
 constexpr Rgb kBoxColour = kRgbi[0];
 constexpr Rgb kTextColour = kRgbi[15];
 constexpr Rgb kGainColour = kRgbi[10];
@@ -189,7 +192,7 @@ void RaceOverlay::drawKeys(Picture& picture) const {
   // The player's keys at the right edge; the ghost's beside them.
   constexpr int kColumn = 11 * 8;
   const auto column = [&](const std::vector<ShownKey>& keys, int x, Rgb colour) {
-    const int y = kPictureHeight - 8 - 9 * static_cast<int>(keys.size());
+    const int y = kKeysBottom - 9 * static_cast<int>(keys.size());
     if (keys.empty()) return;
     paint.fill(x - 2, y - 2, kColumn, 9 * static_cast<int>(keys.size()) + 3, kBoxColour);
     for (std::size_t i = 0; i < keys.size(); ++i) paint.text(x, y + 9 * static_cast<int>(i), keyText(keys[i]), colour);

@@ -272,7 +272,7 @@ TEST(RaceOverlay, DrawsTheGhostAroundItsPoseAndTheRestOnRequest) {
   Picture asked = blank();
   overlay.drawOver(asked);
   EXPECT_GT(changedPixels(plain, asked, 0, 10, 320, 40), 100u) << "the splits";
-  EXPECT_GT(changedPixels(plain, asked, 232, 140, 320, 200), 100u) << "the keys";
+  EXPECT_GT(changedPixels(plain, asked, 232, 120, 320, 180), 100u) << "the keys";
   EXPECT_FALSE(overlay.keys().empty());
 }
 
