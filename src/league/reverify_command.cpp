@@ -1,6 +1,7 @@
 #include "league/reverify_command.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -21,6 +22,12 @@ std::optional<std::string> readWhole(const std::filesystem::path& file) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string tenths(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds);
+  return text;
 }
 
 int reverify(const ReverifyFlags& flags, const LeagueSettings& settings, const ReferenceArchive& archive,
@@ -55,8 +62,8 @@ int reverify(const ReverifyFlags& flags, const LeagueSettings& settings, const R
     return 1;
   }
   std::cout << reportSummary(report) << "quibroll-league: " << report.runs << " runs verified again with build "
-            << version << " in " << static_cast<long long>(seconds + 0.5) << " s with " << jobs
-            << " verifiers: " << report.changes.size() << " verdicts would change, " << report.faults.size()
+            << version << " in " << tenths(seconds) << " s with " << jobs << " verifiers: " << report.changes.size()
+            << " verdicts would change, " << report.faults.size()
             << " runs could not be verified; the boards are as they were. The report is " << flags.report.string()
             << " (--apply-reverify " << flags.report.string() << " to apply it).\n";
   return 0;
