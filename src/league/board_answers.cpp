@@ -13,7 +13,7 @@ Answer problem(int status, const std::string& reason) {
   return Answer{status, "{\"error\":" + jsonString(reason) + "}"};
 }
 
-std::string valueOf(const QueryValues& query, std::string_view name, std::string fallback = "") {
+std::string valueOf(const QueryValues& query, std::string_view name, const std::string& fallback = "") {
   const auto found = query.find(name);
   return found == query.end() ? fallback : found->second;
 }

@@ -185,6 +185,7 @@ std::vector<DailyWinner> Storage::dailyWins(int course, std::int64_t nowMs, std:
     w.initials = textOf(r[2]);
   }
   std::vector<DailyWinner> winners;
+  winners.reserve(byClaim.size());
   for (auto& [claim, w] : byClaim) winners.push_back(std::move(w));
   // The most days won first; of as many, whoever reached that count first.
   std::sort(winners.begin(), winners.end(), [](const DailyWinner& a, const DailyWinner& b) {

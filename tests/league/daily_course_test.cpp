@@ -98,7 +98,7 @@ class DailyBoards : public ::testing::TestWithParam<std::string> {
     const CheckedRecording checked =
         checkLeagueRecording(testing::expiringCourse(clockText(t.clockHundredths), 6, initials) + "at " +
                              std::to_string(100000 + ++runs_) + "\nkey Space\n");
-    const Submitted s = storage->submit(Submission{*checked.recording, t.id, "", initials, claim, "a", sent}, 100);
+    Submitted s = storage->submit(Submission{*checked.recording, t.id, "", initials, claim, "a", sent}, 100);
     if (s.outcome != Submitted::Outcome::Queued) return s;
     const auto job = storage->claimJob(sent, 1000, 3, randomHex(8));
     Verdict v;

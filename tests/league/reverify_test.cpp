@@ -58,7 +58,7 @@ class Reverification : public ::testing::TestWithParam<std::string> {
   // notes the nice value and scheduling policy each of its verifications
   // runs with.
   std::filesystem::path forger() const {
-    const std::filesystem::path script = folder.path() / "forged-quibroll";
+    std::filesystem::path script = folder.path() / "forged-quibroll";
     std::ofstream(script) << "#!/bin/sh\n"
                              "real='"
                           << testing::verifierProgram()
