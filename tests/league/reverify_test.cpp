@@ -54,11 +54,10 @@ class Reverification : public ::testing::TestWithParam<std::string> {
   }
 
   // The build in front of a script that calls itself 1.0.0-forged, answers
-  // a total of one second for the course that starts at kForgedClock, and
-  // notes the nice value and scheduling policy each of its verifications
-  // runs with.
-  std::filesystem::path forger() const {
-    std::filesystem::path script = folder.path() / "forged-quibroll";
+  // a total of one second for the course that starts at `clock`, and notes
+  // the nice value and scheduling policy each of its verifications runs with.
+  std::filesystem::path forger(const std::string& clock = kForgedClock) const {
+    std::filesystem::path script = folder.path() / ("forged-quibroll-" + clock.substr(0, 2));
     std::ofstream(script) << "#!/bin/sh\n"
                              "real='"
                           << testing::verifierProgram()
@@ -69,7 +68,7 @@ class Reverification : public ::testing::TestWithParam<std::string> {
                           << "'\n"
                              "cat >recording\n"
                              "if grep -qxF 'clock "
-                          << kForgedClock
+                          << clock
                           << "' recording; then\n"
                              "  \"$real\" \"$@\" <recording | sed 's/\"total\":\"[0-9:]*\"/\"total\":\"0:00:01\"/'\n"
                              "else\n"
@@ -216,6 +215,17 @@ TEST_P(Reverification, TheLeagueReverifiesAtIdlePriorityAndAppliesOnlyWhenTold) 
     EXPECT_NE(refused.status, 0) << r.error;
     EXPECT_NE(refused.errors.find(r.error), std::string::npos) << refused.errors;
   }
+
+  // A build that does not replay the reference recording is not admitted,
+  // and re-verifies nothing.
+  const std::string unadmitted = (folder.path() / "unadmitted.jsonl").string();
+  const VerifierRun refused =
+      league(with({"--reverify", forger("21:04:59.87").string(), "--report", unadmitted}), folder.path());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("six-steered.txt replays to total 0:00:01 instead of 0:28:27"), std::string::npos)
+      << refused.errors;
+  EXPECT_NE(refused.errors.find("Nothing is re-verified"), std::string::npos) << refused.errors;
+  EXPECT_FALSE(std::filesystem::exists(unadmitted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Reverification, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);
