@@ -1,9 +1,8 @@
 #include "league/board_answers.h"
 
-#include <cstdio>
-
 #include "league/daily_course.h"
 #include "league/json.h"
+#include "league/time_text.h"
 
 namespace quib::league {
 
@@ -46,20 +45,6 @@ std::optional<int> courseOf(const QueryValues& query) {
   if (course == "6") return 6;
   if (course == "12") return 12;
   return std::nullopt;
-}
-
-std::string courseTime(int seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return text;
-}
-
-std::string clockText(std::int64_t hundredths) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%02lld", static_cast<long long>(hundredths / 360000),
-                static_cast<long long>(hundredths / 6000 % 60), static_cast<long long>(hundredths / 100 % 60),
-                static_cast<long long>(hundredths % 100));
-  return text;
 }
 
 // The entries as the open boards give them.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "league/json.h"
+#include "league/time_text.h"
 #include "league/verdict.h"
 
 namespace quib::league {
@@ -66,12 +67,6 @@ KeptVerdict keptFromJson(const Json& j) {
                      static_cast<int>(j["forfeits"].number()),
                      j["speedChanged"].flag(),
                      j["finalDigest"].text()};
-}
-
-std::string courseTime(int seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return text;
 }
 
 std::string described(const KeptVerdict& k) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "league/board_answers.h"
+#include "league/time_text.h"
 #include "league_support.h"
 
 namespace quib::league {
@@ -62,14 +63,6 @@ TEST(DailyCourse, TheClockIsAnHmacOfTheDate) {
     clocks.insert(c);
   }
   EXPECT_EQ(clocks.size(), 28u) << "a clock of its own each day";
-}
-
-std::string clockText(std::int64_t hundredths) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%02lld", static_cast<long long>(hundredths / 360000),
-                static_cast<long long>(hundredths / 6000 % 60), static_cast<long long>(hundredths / 100 % 60),
-                static_cast<long long>(hundredths % 100));
-  return text;
 }
 
 class DailyBoards : public ::testing::TestWithParam<std::string> {
