@@ -1,5 +1,6 @@
 #include "league/reverify_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -35,12 +36,16 @@ int reverify(const ReverifyFlags& flags, const LeagueSettings& settings, const R
   // First, before any thread or verifier is started, which inherit it: the
   // league serving beside it, and every other process, go first.
   if (const std::string why = runAtIdlePriority(); !why.empty()) std::cerr << "quibroll-league: " << why << "\n";
-  const FoundVerifiers found = findVerifiers({flags.build}, settings.sandbox, settings.limits);
+  // At idle priority a verifier may wait long for a core on a busy machine:
+  // its CPU seconds stay bounded, its wall time is given room to wait.
+  VerifierLimits limits = settings.limits;
+  limits.wallTime = std::max<std::chrono::milliseconds>(limits.wallTime, std::chrono::minutes(10));
+  const FoundVerifiers found = findVerifiers({flags.build}, settings.sandbox, limits);
   if (!found.error.empty()) {
     std::cerr << "quibroll-league: " << found.error << "\n";
     return 1;
   }
-  const std::vector<std::string> refused = refusedBuilds(found.verifiers, archive, settings.limits, scratch);
+  const std::vector<std::string> refused = refusedBuilds(found.verifiers, archive, limits, scratch);
   if (!refused.empty()) {
     for (const std::string& why : refused) std::cerr << "quibroll-league: " << why << "\n";
     std::cerr << "Nothing is re-verified: the build must first replay the reference recordings in "
@@ -52,7 +57,7 @@ int reverify(const ReverifyFlags& flags, const LeagueSettings& settings, const R
   Storage(*db).createSchema();
   const int jobs = settings.workers > 0 ? settings.workers : usableCores();
   const auto start = std::chrono::steady_clock::now();
-  const ReverifyReport report = reverifyArchive(*db, version, build, settings.limits, scratch, jobs);
+  const ReverifyReport report = reverifyArchive(*db, version, build, limits, scratch, jobs);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ofstream out(flags.report, std::ios::binary | std::ios::trunc);
   out << reportFile(report);

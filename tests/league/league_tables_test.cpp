@@ -45,7 +45,7 @@ TEST_P(LeagueTables, TheDailyCourseHasOneClockADayAndABoardOfItsOwn) {
     day = utcDay(nowMs());
     first = client->post("/api/tickets?version=1.0.0&daily=" + day, "", kKey);
     second = client->post("/api/tickets?version=1.0.0&daily=" + day, "", kKey);
-  } while (first.status == 400 && utcDay(nowMs()) != day);
+  } while ((first.status != 200 || second.status != 200) && utcDay(nowMs()) != day);
   ASSERT_EQ(first.status, 200) << first.body;
   ASSERT_EQ(second.status, 200) << second.body;
   EXPECT_EQ(first.json["clock"].text(), second.json["clock"].text()) << "the same clock for everyone";
