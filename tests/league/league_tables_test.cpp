@@ -1,3 +1,6 @@
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "app/script.h"
@@ -112,6 +115,38 @@ TEST_P(LeagueTables, SolvedAndDeclaredRunsGoToTheAssistedTableWithASummaryOfThei
   ASSERT_EQ(open.json["entries"].items().size(), 1u);
   EXPECT_EQ(open.json["entries"].items()[0]["id"].number(), static_cast<double>(handId));
   EXPECT_EQ(client->get("/api/boards/6?table=other").status, 400);
+}
+
+// quibroll-league-play --daily, with a stand-in for the window that plays
+// the course it is handed the clock of, as the game would be.
+TEST_P(LeagueTables, ThePlayersClientPlaysTodaysDailyCourse) {
+  const std::filesystem::path window = db->folder() / "window.sh";
+  std::string keys = testing::expiringCourse("00:00:00.00");
+  keys = keys.substr(keys.find("at "));
+  std::ofstream(window) << "#!/bin/sh\n"
+                           "printf '# quibroll 1.0.0\\nclock %s\\n' \"$2\" > \"$6\"\n"
+                           "for f in QUIBROLL.DAT QUIBSPED.DAT QUIBFLKR.DAT TEMPQUIB.DAT; do\n"
+                           "  echo \"file $f absent\" >> \"$6\"\n"
+                           "done\n"
+                           "cat >> \"$6\" <<'KEYS'\n"
+                        << keys << "KEYS\n";
+  std::filesystem::permissions(window, std::filesystem::perms::owner_all);
+  const std::filesystem::path said = db->folder() / "said";
+  const std::string command = std::string(QUIBROLL_LEAGUE_PLAY_BINARY) +
+                              " http://127.0.0.1:" + std::to_string(league->port()) + " --daily --quibroll " +
+                              window.string() + " --claim-key " + (db->folder() / "key").string() + " --wait-seconds " +
+                              std::to_string(testing::kTestSeconds / 3) + " > " + said.string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(said);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string opening = "The daily course of ";
+  ASSERT_EQ(text.str().rfind(opening, 0), 0u) << text.str();
+  const std::string day = text.str().substr(opening.size(), 10);
+  EXPECT_NE(text.str().find(", rank 1 on the daily course of " + day), std::string::npos) << text.str();
+  const auto board = client->get("/api/daily?course=6&day=" + day);
+  EXPECT_EQ(board.json["count"].number(), 1) << board.body;
+  EXPECT_NE(text.str().find(" starts at " + board.json["clock"].text() + "."), std::string::npos) << text.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LeagueTables, ::testing::ValuesIn(testing::databaseKinds()), testing::kindName);
