@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The league's load test, on this machine against 127.0.0.1 only, bounded
-# in time (about a minute): verifications a second on one core, then a
+# in time (a few minutes): verifications a second on one core, then a
 # league on SQLite pinned to up to four of the CPUs this process may use
 # (one worker each) taking six-hole runs at 50 a second, submission to rank,
-# then board reads at 500 a second; with fewer than four CPUs the rates are
-# those of four shared out (12.5 runs and 125 reads a second a CPU).
+# then board reads at 500 a second; then board reads beside 2,000 clients
+# that send a header byte a second; then twelve-hole runs at 50 a second and
+# board reads at 500 a second together. With fewer than four CPUs the rates
+# are those of four shared out (12.5 runs, 125 reads and 500 slow clients a
+# CPU). Each phase says the listen overflows the kernel counted during it
+# (nstat's TcpExtListenOverflows, for the whole machine) and the load average.
 #
 #   bash tools/league/load.sh [BUILD_DIR] [SECONDS] [VERIFIER]
 #
@@ -84,5 +88,18 @@ until grep -q 'serving' "$data/league.out" 2>/dev/null; do
 done
 port=$(grep -o '127.0.0.1:[0-9]*' "$data/league.out" | cut -d: -f2)
 echo "league on 127.0.0.1:$port, CPUs $pinned, $cores workers, SQLite"
-bounded "$load" submissions "$port" 6 "$runs" "$seconds"
-bounded "$load" boards "$port" "$reads" "$seconds"
+slow=$((500 * cores))
+
+# The kernel's count of connections its listen queues had no room for.
+overflows() { nstat -asz TcpExtListenOverflows 2>/dev/null | awk '/TcpExtListenOverflows/ { print $2 }' || true; }
+phase() {
+  local before after
+  before=$(overflows)
+  bounded "$load" "$@"
+  after=$(overflows)
+  echo "  listen overflows during it: $((${after:-0} - ${before:-0})); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+phase submissions "$port" 6 "$runs" "$seconds"
+phase boards "$port" "$reads" "$seconds"
+phase slow "$port" "$slow" "$reads" "$seconds"
+phase mixed "$port" 12 "$runs" "$reads" "$seconds"
