@@ -187,22 +187,23 @@ void LeagueApi::addRoutes(HttpRoutes& routes, std::function<int()> openConnectio
       answer(response, 503, "{\"status\":\"unavailable\",\"database\":" + jsonString(e.what()) + "}");
     }
   });
-  routes.get("/metrics", [this, openConnections](const HttpRequest&, HttpResponse& response) {
-    std::optional<std::int64_t> depth;
-    try {
-      auto db = connections_.borrow();
-      try {
-        depth = Storage(*db).waiting();
-      } catch (...) {
-        db.markBroken();
-        throw;
-      }
-    } catch (const std::exception&) {
-      // Said by quibroll_league_database_up.
-    }
-    response.setHeader("Cache-Control", "no-store");
-    response.setContent(metrics_.render(depth, openConnections()), "text/plain; version=0.0.4; charset=utf-8");
-  });
+  routes.get(
+      "/metrics", [this, openConnections = std::move(openConnections)](const HttpRequest&, HttpResponse& response) {
+        std::optional<std::int64_t> depth;
+        try {
+          auto db = connections_.borrow();
+          try {
+            depth = Storage(*db).waiting();
+          } catch (...) {
+            db.markBroken();
+            throw;
+          }
+        } catch (const std::exception&) {
+          // Said by quibroll_league_database_up.
+        }
+        response.setHeader("Cache-Control", "no-store");
+        response.setContent(metrics_.render(depth, openConnections()), "text/plain; version=0.0.4; charset=utf-8");
+      });
 }
 
 void LeagueApi::ticket(const HttpRequest& request, HttpResponse& response, Connections::Borrowed& db) {

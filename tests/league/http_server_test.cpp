@@ -26,7 +26,7 @@ constexpr std::chrono::milliseconds kPatience{std::chrono::seconds(testing::kTes
 // handlers were given and the clients it dropped.
 class HttpServerTest : public ::testing::Test {
  protected:
-  void start(HttpServerSettings settings) {
+  void start(const HttpServerSettings& settings) {
     HttpServerHooks hooks;
     hooks.answer = [this](HttpRequest& request) {
       ++handled;
@@ -60,7 +60,7 @@ class HttpServerTest : public ::testing::Test {
 // `every`, until it is destroyed.
 class Trickle {
  public:
-  Trickle(std::vector<std::unique_ptr<RawSocket>>& sockets, std::string begin, std::chrono::milliseconds every)
+  Trickle(std::vector<std::unique_ptr<RawSocket>>& sockets, const std::string& begin, std::chrono::milliseconds every)
       : thread_([&sockets, begin, every, this] {
           for (std::size_t at = 0; !stop_; ++at) {
             const char next = at < begin.size() ? begin[at] : 'x';
@@ -82,6 +82,7 @@ class Trickle {
 
 std::vector<std::unique_ptr<RawSocket>> openSockets(int count, int port, const std::string& from = "127.0.0.1") {
   std::vector<std::unique_ptr<RawSocket>> sockets;
+  sockets.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) sockets.push_back(std::make_unique<RawSocket>(from, port));
   return sockets;
 }

@@ -142,7 +142,7 @@ TEST(LeagueOperations, ADatabaseOutOfReachIsUnhealthy) {
 // Only the verifiers' own folders go, and only once older than a verification can be.
 TEST(ScratchSweep, RemovesOnlyOldVerifierFolders) {
   testing::TestFolder folder;
-  const std::filesystem::path root = folder.path();
+  const std::filesystem::path& root = folder.path();
   struct Entry {
     std::string name;
     bool folder;
