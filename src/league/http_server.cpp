@@ -134,11 +134,14 @@ int systemBacklog() {
 
 struct HttpServer::Running {
   Running(HttpServerSettings s, HttpServerHooks h)
-      : settings(std::move(s)), hooks(std::move(h)), pool(settings.answerThreads) {}
+      : settings(std::move(s)), hooks(std::move(h)), reads(settings.answerThreads), writes(settings.answerThreads) {}
 
   HttpServerSettings settings;
   HttpServerHooks hooks;
-  AnswerPool pool;
+  // Reads have threads of their own, so that writes waiting for the
+  // database's lock never hold a board read back.
+  AnswerPool reads;
+  AnswerPool writes;
   MHD_Daemon* daemon = nullptr;
   int port = 0;
 
@@ -223,7 +226,8 @@ struct HttpServer::Running {
     received(connection);
     MHD_suspend_connection(connection);
     // The log is written here too, off the event threads.
-    const bool taken = pool.push([this, x, connection] {
+    const bool reading = x->request.method == "GET" || x->request.method == "HEAD";
+    const bool taken = (reading ? reads : writes).push([this, x, connection] {
       x->response = hooks.answer(x->request);
       tell(*x);
       x->ready = true;
@@ -419,7 +423,8 @@ int HttpServer::openConnections() const {
 
 void HttpServer::stop() {
   Running& r = *running_;
-  r.pool.stop();
+  r.reads.stop();
+  r.writes.stop();
   if (r.daemon != nullptr) {
     MHD_stop_daemon(r.daemon);
     r.daemon = nullptr;

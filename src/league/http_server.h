@@ -30,8 +30,10 @@ struct HttpServerSettings {
   // this long is closed.
   std::chrono::seconds idle{10};
   std::size_t largestBody = 1 << 20;
-  int eventThreads = 2;   // each with its own epoll
-  int answerThreads = 4;  // where handlers run, so that a slow database holds no event thread
+  int eventThreads = 2;  // each with its own epoll
+  // Where handlers run, so that a slow database holds no event thread:
+  // as many for reads (GET, HEAD) and for the rest.
+  int answerThreads = 4;
 };
 
 // How one request went, for the log and the metrics: called once its answer
