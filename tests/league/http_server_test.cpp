@@ -132,8 +132,11 @@ TEST_F(HttpServerTest, ClientsSlowerThanTheDeadlineAreDropped) {
     auto slow = openSockets(20, server->port());
     expectedDrops += 20;
     const Trickle trickle(slow, c.begin, 100ms);
+    // One wait for them all: a server that never drops them fails once, not once a socket.
+    const auto until = std::chrono::steady_clock::now() + kPatience;
     for (auto& s : slow) {
-      EXPECT_TRUE(s->closedWithin(kPatience));
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      EXPECT_TRUE(s->closedWithin(std::max(left, 0ms)));
       EXPECT_EQ(s->received(), "") << "a dropped client is not answered";
     }
   }
