@@ -72,9 +72,11 @@ if command -v taskset >/dev/null; then pin=(taskset -c "$pinned"); fi
 # The league ends with this script however the script ends, and keeps its
 # temporary files in the script's folder. Its verifier limits are the
 # league's own but for the wall time: the load test measures verification,
-# it does not test that limit.
+# it does not test that limit. Every client but the slow ones comes from
+# 127.0.0.1, up to a connection for each of the load tool's 96 threads and
+# those still closing: the limit per address is lifted.
 TMPDIR="$data" "${pin[@]}" setpriv --pdeathsig KILL -- "$build/quibroll-league" --data "$data" --port 0 --workers "$cores" \
-  --verifier "$verifier" --rate 100000 --burst 100000 --proof-bits 0 --verify-seconds 300 \
+  --verifier "$verifier" --rate 100000 --burst 100000 --proof-bits 0 --verify-seconds 300 --per-address 100000 \
   >"$data/league.out" 2>"$data/league.err" &
 league_pid=$!
 # It serves once every build has replayed the reference recordings.
@@ -86,7 +88,7 @@ until grep -q 'serving' "$data/league.out" 2>/dev/null; do
   fi
   sleep 0.1
 done
-port=$(grep -o '127.0.0.1:[0-9]*' "$data/league.out" | cut -d: -f2)
+port=$(grep -o -m 1 '127.0.0.1:[0-9]*' "$data/league.out" | head -n 1 | cut -d: -f2)
 echo "league on 127.0.0.1:$port, CPUs $pinned, $cores workers, SQLite"
 slow=$((500 * cores))
 
@@ -102,4 +104,8 @@ phase() {
 phase submissions "$port" 6 "$runs" "$seconds"
 phase boards "$port" "$reads" "$seconds"
 phase slow "$port" "$slow" "$reads" "$seconds"
-phase mixed "$port" 12 "$runs" "$reads" "$seconds"
+# The brief run (under 10 s a phase, as in the test suite) mixes six-hole
+# runs, which replay in half the time: there only its exit status counts.
+mixed_holes=12
+((seconds >= 10)) || mixed_holes=6
+phase mixed "$port" "$mixed_holes" "$runs" "$reads" "$seconds"
