@@ -17,12 +17,12 @@ fi
 # game as a player meets it: in a window on an X server of its own, and
 # installed with its desktop entry and manual page; appstream, man-db and
 # lintian the test of the Debian packages (cpack -G DEB); clang and its
-# runtime the fuzz targets. The league server needs cpp-httplib, SQLite and
-# libpq; its tests a PostgreSQL server and bubblewrap for the verifiers'
-# sandbox.
+# runtime the fuzz targets. The league server needs libmicrohttpd (its HTTP
+# server), cpp-httplib (the player's client), SQLite and libpq; its tests a
+# PostgreSQL server and bubblewrap for the verifiers' sandbox.
 packages=("${game[@]}" libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils groff-base appstream man-db lintian clang libclang-rt-14-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql bubblewrap "$@")
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql bubblewrap "$@")
 bash "$(dirname "$0")/apt-install.sh" "${packages[@]}"
 # The browser build and its tests.
 bash "$(dirname "$0")/web-deps.sh"

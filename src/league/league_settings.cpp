@@ -45,7 +45,13 @@ std::string leagueUsage() {
          "  --attempts N            verifications a run may be cut short before it ends as an error (default 3)\n"
          "  --queue N               the most runs waiting at once (default 10000)\n"
          "  --rate N --burst N      requests a second, and at once, per address range (default 2, 30)\n"
-         "  --proof-bits N          the proof of work asked without a claim key (default 18)\n";
+         "  --proof-bits N          the proof of work asked without a claim key (default 18)\n"
+         "  --connections N         connections open at once (default 4096)\n"
+         "  --per-address N         connections open at once from one address (default 64)\n"
+         "  --request-seconds N     the time a request's headers and body may take to come in;\n"
+         "                          a slower client is dropped (default 20)\n"
+         "  --idle-seconds N        a connection that sends or reads nothing this long is closed (default 10)\n"
+         "  --log FILE              append a JSON line for each request and verdict to FILE (default: stderr)\n";
 }
 
 ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> arguments) {
@@ -123,6 +129,18 @@ ParsedLeagueSettings parseLeagueSettings(std::span<const std::string_view> argum
       if (!number(1.0, 1e7, s.burst)) return bad("--burst needs a number of requests");
     } else if (a == "--proof-bits") {
       if (!number(0, 28, s.proofBits)) return bad("--proof-bits needs a number from 0 to 28");
+    } else if (a == "--connections") {
+      if (!number(1, 1'000'000, s.connections)) return bad("--connections needs a number from 1 to 1000000");
+    } else if (a == "--per-address") {
+      if (!number(1, 1'000'000, s.connectionsPerAddress)) return bad("--per-address needs a number from 1 to 1000000");
+    } else if (a == "--request-seconds") {
+      if (!number(1, 3600, s.requestSeconds)) return bad("--request-seconds needs a number from 1 to 3600");
+    } else if (a == "--idle-seconds") {
+      if (!number(1, 3600, s.idleSeconds)) return bad("--idle-seconds needs a number from 1 to 3600");
+    } else if (a == "--log") {
+      const auto v = value();
+      if (!v || v->empty()) return bad("--log needs a file");
+      s.logFile = std::string(*v);
     } else {
       return bad("unknown option " + std::string(a));
     }

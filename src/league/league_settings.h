@@ -33,6 +33,11 @@ struct LeagueSettings {
   double burst = 30;
   int proofBits = 18;
   std::chrono::milliseconds idlePoll{200};
+  std::filesystem::path logFile;  // --log FILE: the JSON lines, else on stderr
+  int connections = 4096;         // open at once
+  int connectionsPerAddress = 64;
+  int requestSeconds = 20;  // for a request's headers and body
+  int idleSeconds = 10;     // a connection silent this long is closed
 };
 
 struct ParsedLeagueSettings {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,13 +14,14 @@
 
 #include "league/admission.h"
 #include "league/league_api.h"
+#include "league/league_recording.h"
 #include "league/reverify_command.h"
+#include "league/scratch_sweep.h"
 #include "league/storage.h"
 
 namespace {
 
 std::atomic<bool> stopping{false};
-httplib::Server* serving = nullptr;
 
 // The program beside this one: a league built with the game verifies with
 // that same build unless told otherwise.
@@ -93,6 +95,20 @@ int main(int argc, char** argv) {
     std::cerr << "quibroll-league: cannot make the data folder: " << e.what() << "\n";
     return 1;
   }
+  // What verifications cut short by a kill left behind, at start and then
+  // every minute: a folder older than any verification can be is no live one's.
+  const auto scratchAge =
+      std::chrono::duration_cast<std::chrono::seconds>(settings.limits.wallTime) + std::chrono::seconds(60);
+  sweepScratch(scratch, scratchAge);
+
+  LeagueLog log;
+  if (!settings.logFile.empty()) {
+    if (const std::string problem = log.open(settings.logFile); !problem.empty()) {
+      std::cerr << "quibroll-league: " << problem << "\n";
+      return 1;
+    }
+  }
+  LeagueMetrics metrics;
 
   if (settings.sandbox && !sandboxWorks()) {
     std::cerr << "quibroll-league: bubblewrap is missing or does not work here; verifiers run with their limits only\n";
@@ -135,26 +151,34 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<std::size_t>(settings.workers));
   for (int i = 0; i < settings.workers; ++i) {
-    workers.emplace_back(workUntilStopped,
-                         WorkerContext{connections, settings, found.verifiers, scratch, doorbell, stopping});
+    workers.emplace_back(workUntilStopped, WorkerContext{connections, settings, found.verifiers, scratch, doorbell,
+                                                         stopping, &metrics, &log});
   }
 
-  httplib::Server server;
-  LeagueApi api(settings, connections, found.verifiers, doorbell);
-  std::thread listener;
+  LeagueApi api(settings, connections, found.verifiers, doorbell, metrics, log);
+  HttpRoutes routes;
+  HttpServerSettings http;
+  http.listen = settings.listen;
+  http.port = settings.port;
+  http.connections = settings.connections;
+  http.connectionsPerAddress = settings.connectionsPerAddress;
+  http.requestDeadline = std::chrono::seconds(settings.requestSeconds);
+  http.idle = std::chrono::seconds(settings.idleSeconds);
+  http.largestBody = kLargestRecording + 4096;
+  HttpServer server(
+      http, {[&routes](HttpRequest& request) { return routes.answer(request); },
+             [&api](HttpRefusal why) { return api.refusal(why); },
+             [&api](const HttpAnswered& answered) { api.answered(answered); }, [&metrics] { metrics.dropped(); }});
   if (settings.serve) {
-    api.addRoutes(server);
-    server.set_read_timeout(10);
-    const int port = settings.port == 0 ? server.bind_to_any_port(settings.listen)
-                                        : (server.bind_to_port(settings.listen, settings.port) ? settings.port : -1);
-    if (port < 0) {
-      std::cerr << "quibroll-league: cannot listen on " << settings.listen << ":" << settings.port << "\n";
+    api.addRoutes(routes, [&server] { return server.openConnections(); });
+    if (const std::string problem = server.start(); !problem.empty()) {
+      std::cerr << "quibroll-league: " << problem << "\n";
       stopping = true;
       doorbell.ring();
       for (auto& w : workers) w.join();
       return 1;
     }
-    serving = &server;
+    const int port = server.port();
     std::cout << "quibroll-league: serving http://" << settings.listen << ":" << port << "/ with " << settings.workers
               << " workers, " << found.verifiers.size() << " build(s), on "
               << (isPostgresAddress(settings.database) ? "PostgreSQL" : settings.database) << std::endl;
@@ -162,15 +186,19 @@ int main(int argc, char** argv) {
       std::cout << "quibroll-league: the browser build from " << settings.webDirectory.string() << " at http://"
                 << settings.listen << ":" << port << "/play/" << std::endl;
     }
-    listener = std::thread([&server] { server.listen_after_bind(); });
   } else {
     std::cout << "quibroll-league: verifying with " << settings.workers << " workers" << std::endl;
   }
 
   // Old addresses and tickets are forgotten every hour.
   std::int64_t lastForgetting = nowMs();
+  std::int64_t lastSweep = nowMs();
   while (!stopping) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (nowMs() - lastSweep > 60 * 1000) {
+      lastSweep = nowMs();
+      sweepScratch(scratch, scratchAge);
+    }
     if (nowMs() - lastForgetting > 3600 * 1000) {
       lastForgetting = nowMs();
       try {
@@ -181,8 +209,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (serving) server.stop();
-  if (listener.joinable()) listener.join();
+  server.stop();
   doorbell.ring();
   for (auto& w : workers) w.join();
   return 0;

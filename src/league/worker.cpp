@@ -70,8 +70,16 @@ void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
                    static_cast<long long>(job.runId), e.what());
     }
   };
+  const auto began = std::chrono::steady_clock::now();
   const VerifierRun run = runVerifier(verifier->second, job.recording, c.settings.limits, c.scratch, renew);
   const Judgement judgement = judge(job, run);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  const VerdictKind kind = !judgement.verdict            ? VerdictKind::Fault
+                           : judgement.verdict->verified ? VerdictKind::Verified
+                                                         : VerdictKind::Rejected;
+  if (c.metrics) c.metrics->verdict(kind, ms);
+  if (c.log)
+    c.log->verdict(job.runId, verdictName(kind), judgement.verdict ? judgement.verdict->reason : judgement.fault, ms);
   if (judgement.verdict) {
     persistently([&] { storage.finishJob(job, *judgement.verdict, nowMs()); });
   } else {
@@ -83,6 +91,7 @@ void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
 }  // namespace
 
 void workUntilStopped(WorkerContext c) {
+  if (c.metrics) c.metrics->workerStarted();
   while (!c.stopping) {
     try {
       auto db = c.connections.borrow();
@@ -107,6 +116,7 @@ void workUntilStopped(WorkerContext c) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
   }
+  if (c.metrics) c.metrics->workerStopped();
 }
 
 }  // namespace quib::league

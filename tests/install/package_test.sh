@@ -116,12 +116,12 @@ depends=$(field quibroll Depends)
 for library in libsdl2 libpng; do
   grep -q "$library" <<<"$depends" || fail "quibroll does not depend on $library: $depends"
 done
-for library in libpq libsqlite3 libcpp-httplib; do
+for library in libpq libsqlite3 libcpp-httplib libmicrohttpd; do
   grep -q "$library" <<<"$depends" && fail "quibroll depends on $library, the league's: $depends"
 done
 if [[ -v 'programs[quibroll-league]' ]]; then
   depends=$(field quibroll-league Depends)
-  for library in "quibroll (= $version)" libpq libsqlite3 libcpp-httplib; do
+  for library in "quibroll (= $version)" libpq libsqlite3 libcpp-httplib libmicrohttpd; do
     grep -qF "$library" <<<"$depends" || fail "quibroll-league does not depend on $library: $depends"
   done
 fi
