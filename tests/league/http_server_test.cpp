@@ -233,6 +233,23 @@ TEST(HttpRoutesTest, MatchWholePathsAndServeOnlyTheFolder) {
     for (const auto& [name, value] : response.headers) type = name == "Content-Type" ? value : type;
     EXPECT_EQ(type, c.type) << c.method << " " << c.path;
   }
+
+  // The build's gzip copy goes as it is to a client that takes gzip.
+  folder.write("site/sub/quibroll.wasm.gz", "packed");
+  HttpRequest packed;
+  packed.method = "GET";
+  packed.path = "/play/sub/quibroll.wasm";
+  packed.headers = {{"accept-encoding", "gzip, br"}};
+  const HttpResponse response = routes.answer(packed);
+  EXPECT_EQ(response.body, "packed");
+  const auto header = [&](std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+      if (key == name) return value;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(header("Content-Encoding"), "gzip");
+  EXPECT_EQ(header("Vary"), "Accept-Encoding");
 }
 
 }  // namespace
