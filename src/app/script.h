@@ -92,6 +92,9 @@ std::string keyLines(const KeyPress& key);
 // "# quibroll VERSION", the first line of a recording, and a data file's line.
 std::string headerLine();
 std::string fileLine(const DataFileImage& file);
+// The comment --solve writes below the header of its scripts, so that a
+// league keeps a run it solved apart from those played by hand.
+inline constexpr std::string_view kSolverMark = "# written by quibroll --solve";
 
 // The game's four data files, the only names a `file` line may give.
 bool isDataFileName(std::string_view name);

@@ -12,6 +12,8 @@
 
 namespace quib {
 
+class RaceOverlay;
+
 struct WindowOptions {
   std::optional<Nanos> startOfDay;                  // --clock; the wall clock when absent
   std::optional<std::filesystem::path> recordTo;    // --record FILE
@@ -36,6 +38,8 @@ struct WindowOptions {
   // --replay: the replay is watched with the playback keys, given the
   // emulated times at which its holes begin; no key reaches the game.
   std::optional<std::vector<Nanos>> playback{};
+  // Drawn over the window's picture (F9 and F10 are its keys); it outlives the window.
+  RaceOverlay* race = nullptr;
 };
 
 class SessionRecorder;
