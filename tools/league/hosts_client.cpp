@@ -40,6 +40,7 @@ struct FrontEnd {
 
 std::vector<FrontEnd> frontEnds(const std::vector<std::string>& named) {
   std::vector<FrontEnd> out;
+  out.reserve(named.size());
   for (const std::string& n : named) out.push_back({n.substr(0, n.rfind(':')), std::stoi(n.substr(n.rfind(':') + 1))});
   return out;
 }
@@ -101,6 +102,7 @@ int submit(int count, int threads, double rate, const std::string& idsFile, cons
   std::atomic<int> next{0};
   std::atomic<int> failovers{0};
   std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       for (int i = next++; i < count; i = next++) {
