@@ -40,6 +40,9 @@ runs=160
 rate=16
 work=$(mktemp -d)
 chmod 755 "$work"
+# The verifiers' scratch folders too: those of a host killed go with the rest.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 cleanup() {
   hosts_cleanup
   rm -rf "$work"

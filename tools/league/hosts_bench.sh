@@ -23,6 +23,9 @@ why=$(hosts_usable)
 
 work=$(mktemp -d)
 chmod 755 "$work"
+# The verifiers' scratch folders too: those of a host killed go with the rest.
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 trap 'hosts_cleanup; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 mkdir -p "$work/reference"
