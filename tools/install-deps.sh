@@ -19,10 +19,13 @@ fi
 # lintian the test of the Debian packages (cpack -G DEB); clang and its
 # runtime the fuzz targets. The league server needs libmicrohttpd (its HTTP
 # server), cpp-httplib (the player's client), SQLite and libpq; its tests a
-# PostgreSQL server and bubblewrap for the verifiers' sandbox.
+# PostgreSQL server and bubblewrap for the verifiers' sandbox, and iproute2
+# and nftables for the test hosts of the many-hosts test (network namespaces
+# on a bridge, links cut); systemd for systemd-analyze, which checks the
+# package's unit.
 packages=("${game[@]}" libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick desktop-file-utils groff-base appstream man-db lintian clang libclang-rt-14-dev
-  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql bubblewrap "$@")
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql bubblewrap iproute2 nftables systemd "$@")
 bash "$(dirname "$0")/apt-install.sh" "${packages[@]}"
 # The browser build and its tests.
 bash "$(dirname "$0")/web-deps.sh"

@@ -7,11 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "league/log_line.h"
+
 namespace quib::league {
 
-// One JSON line for each request and each verdict, on stderr or appended
-// to a file (--log FILE). The address is only ever the salted hash of its
-// range, and a path is written without its query (which holds tickets).
+// One JSON line for each request and each verdict, on standard output (a
+// journal's, under systemd; the league's errors stay on standard error) or
+// appended to a file (--log FILE). The address is only ever the salted hash
+// of its range, and a path is written without its query (which holds
+// tickets). Lines written by several threads at once never interleave.
 class LeagueLog {
  public:
   LeagueLog() = default;
@@ -24,13 +28,11 @@ class LeagueLog {
 
   void request(std::string_view method, std::string_view path, int status, double milliseconds,
                std::string_view addressHash);
-  void verdict(std::int64_t runId, std::string_view kind, std::string_view reason, double milliseconds);
+  void write(const LogLine& line);
 
  private:
-  void write(const std::string& fields);
-
   std::mutex mutex_;
-  std::FILE* file_ = nullptr;  // stderr when none
+  std::FILE* file_ = nullptr;  // standard output when none
 };
 
 }  // namespace quib::league

@@ -15,6 +15,7 @@
 #include "league/admission.h"
 #include "league/league_api.h"
 #include "league/league_recording.h"
+#include "league/sqlite_backup.h"
 #include "league/reverify_command.h"
 #include "league/scratch_sweep.h"
 #include "league/storage.h"
@@ -29,6 +30,34 @@ std::filesystem::path besideThisProgram(const char* name) {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path(name) : self.parent_path() / name;
+}
+
+// --backup FILE and --restore FILE: an SQLite league's copy made or put
+// back; a PostgreSQL league has pg_dump and pg_restore for that.
+int backUpOrRestore(const quib::league::LeagueSettings& settings) {
+  using namespace quib::league;
+  const bool backingUp = !settings.backupTo.empty();
+  if (isPostgresAddress(settings.database)) {
+    std::cerr << "quibroll-league: a league on PostgreSQL is "
+              << (backingUp ? "backed up with pg_dump" : "restored with pg_restore") << " (docs/league.md)\n";
+    return 2;
+  }
+  if (backingUp) {
+    if (const std::string problem = backUpSqlite(settings.database, settings.backupTo); !problem.empty()) {
+      std::cerr << "quibroll-league: no backup: " << problem << "\n";
+      return 1;
+    }
+    std::cout << "quibroll-league: " << settings.database << " backed up to " << settings.backupTo.string()
+              << std::endl;
+    return 0;
+  }
+  if (const std::string problem = restoreSqlite(settings.restoreFrom, settings.database); !problem.empty()) {
+    std::cerr << "quibroll-league: not restored: " << problem << "\n";
+    return 1;
+  }
+  std::cout << "quibroll-league: " << settings.database << " restored from " << settings.restoreFrom.string()
+            << std::endl;
+  return 0;
 }
 
 }  // namespace
@@ -48,6 +77,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   LeagueSettings settings = *parsed.settings;
+  if (!settings.backupTo.empty() || !settings.restoreFrom.empty()) return backUpOrRestore(settings);
   if (settings.verifierPrograms.empty()) {
     // The build beside this program, without its window where there is one
     // (the same game, started in a fraction of the time).

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "league/address_ranges.h"
+#include "league/log_line.h"
 #include "league/storage.h"
 #include "league/verdict.h"
 
@@ -47,6 +48,28 @@ void persistently(Write write) {
   }
 }
 
+// One line a verification: what it proved, or why the machinery failed it
+// (the run then goes back to the queue, or to `error` after its attempts);
+// `written` is false when the lease had passed to another worker, whose
+// verdict counts instead.
+LogLine verdictLine(const Job& job, const Judgement& judgement, double ms, bool written) {
+  LogLine line("verdict");
+  line.number("run", job.runId).text("build", job.version).number("attempt", job.attempts);
+  if (const auto& v = judgement.verdict) {
+    line.text("outcome", v->verified ? "verified" : "rejected");
+    if (v->verified) {
+      line.number("course", v->course).number("totalSeconds", v->totalSeconds).number("forfeits", v->forfeits);
+      line.flag("speedChanged", v->speedChanged).flag("live", v->live);
+    } else {
+      line.text("reason", v->reason);
+    }
+  } else {
+    line.text("outcome", "failed").text("reason", judgement.fault);
+  }
+  line.decimal("verifyMs", ms).flag("written", written);
+  return line;
+}
+
 void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
   const auto verifier = c.verifiers.find(job.version);
   if (verifier == c.verifiers.end()) {
@@ -78,14 +101,14 @@ void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
                            : judgement.verdict->verified ? VerdictKind::Verified
                                                          : VerdictKind::Rejected;
   if (c.metrics) c.metrics->verdict(kind, ms);
-  if (c.log)
-    c.log->verdict(job.runId, verdictName(kind), judgement.verdict ? judgement.verdict->reason : judgement.fault, ms);
+  bool written = false;
   if (judgement.verdict) {
-    persistently([&] { storage.finishJob(job, *judgement.verdict, nowMs()); });
+    persistently([&] { written = storage.finishJob(job, *judgement.verdict, nowMs()); });
   } else {
     std::fprintf(stderr, "quibroll-league: run %lld: %s\n", static_cast<long long>(job.runId), judgement.fault.c_str());
-    persistently([&] { storage.failJob(job, judgement.fault, c.settings.maxAttempts, nowMs()); });
+    persistently([&] { written = storage.failJob(job, judgement.fault, c.settings.maxAttempts, nowMs()); });
   }
+  if (c.log) c.log->write(verdictLine(job, judgement, ms, written));
 }
 
 }  // namespace
