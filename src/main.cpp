@@ -29,6 +29,7 @@
 #include "host/pc.h"
 #include "host/pc_settings.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/headless/headless_practice.h"
 #include "platform/headless/wav_file.h"
 #include "race/hole_splits.h"
 #ifdef QUIBROLL_HAVE_SDL
@@ -198,6 +199,10 @@ WindowStart startResume(const CommandLine& options, const RecordingsFolder& reco
 
 int play(const CommandLine& options, std::optional<Script> script) {
   const std::optional<Nanos> startOfDay = chosenStartOfDay(options, script);
+  // A practice reads the data folder and never writes it, not even to make it.
+  if (options.practice && options.headless) {
+    return runHeadlessPractice(*options.practice, std::move(*script), options.dataDirectory.value_or("."));
+  }
   if (options.headless) {
     // A recording's data files are laid down before the run starts.
     const std::filesystem::path folder = dataDirectory(options);
