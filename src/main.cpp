@@ -200,8 +200,12 @@ WindowStart startResume(const CommandLine& options, const RecordingsFolder& reco
 int play(const CommandLine& options, std::optional<Script> script) {
   const std::optional<Nanos> startOfDay = chosenStartOfDay(options, script);
   // A practice reads the data folder and never writes it, not even to make it.
-  if (options.practice && options.headless) {
-    return runHeadlessPractice(*options.practice, std::move(*script), options.dataDirectory.value_or("."));
+  // A practice's recording plays its own hole unless --practice names another.
+  const std::optional<PracticeHole> practice = options.practice ? options.practice
+                                               : script         ? script->practice
+                                                                : std::nullopt;
+  if (practice && options.headless) {
+    return runHeadlessPractice(*practice, std::move(*script), options.dataDirectory.value_or("."));
   }
   if (options.headless) {
     // A recording's data files are laid down before the run starts.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ struct StartCase {
   char key;
 };
 
+void PrintTo(const StartCase& c, std::ostream* out) { *out << "maze " << c.maze << ", start key " << c.key; }
+
 class PracticeStarts : public ::testing::TestWithParam<StartCase> {};
 
 // The hole is the game's own first hole of a course: that maze, hole 1, no
@@ -167,6 +170,8 @@ struct RewindCase {
   std::int64_t back;            // the frames gone back from the attempt's end (at most to its start)
   std::int64_t steps;           // in so many steps
 };
+
+void PrintTo(const RewindCase& c, std::ostream* out) { *out << c.name; }
 
 class PracticeRewind : public ::testing::TestWithParam<RewindCase> {};
 
