@@ -35,6 +35,7 @@
 #ifdef QUIBROLL_HAVE_SDL
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/window_practice.h"
 #endif
 
 namespace {
@@ -231,6 +232,25 @@ int play(const CommandLine& options, std::optional<Script> script) {
   }
 #ifdef QUIBROLL_HAVE_SDL
   const std::filesystem::path dataFolder = options.dataDirectory.value_or(".");
+  // A practice is neither recorded into recordings/ nor resumed: only --record keeps it.
+  if (practice) {
+    if (script) {
+      printError("quibroll: a practice in the window is played by the player, not by --script (try --headless)");
+      return kBadArguments;
+    }
+    WindowOptions window{std::nullopt, std::nullopt, std::nullopt};
+    window.fullScreen = options.fullScreen;
+    window.scale = options.scale;
+    window.scaling = options.scaling;
+    window.volume = options.speakerVolume();
+    window.gamepads = options.gamepads;
+    window.presentEveryFrame = options.presentEveryFrame;
+    if (options.audioLatency) window.audioLatency = *options.audioLatency * kMillisecond;
+    window.verbose = options.verbose;
+    window.screenshotDirectory = dataFolder;
+    practiseInWindow(*practice, std::move(window), dataFolder, options.record);
+    return 0;
+  }
   const RecordingsFolder recordings(dataFolder);
   // A script's data files are laid down before the session starts, so that
   // its recording starts from them.

@@ -69,7 +69,11 @@ void PracticeSession::restart() {
   platform_.live(line_.inputs);
 }
 
-void PracticeSession::stepBack(std::int64_t frames) { goTo(std::max<std::int64_t>(0, frame_ - frames)); }
+void PracticeSession::stepBack(std::int64_t frames) {
+  // An attempt that has ended stands at the end of its last frame: nothing was broken off.
+  if (frames == 0 && outcome_ != PracticeOutcome::Playing) return;
+  goTo(std::max<std::int64_t>(0, frame_ - frames));
+}
 
 void PracticeSession::goTo(std::int64_t target) {
   // The last keyframe at or before the target, and the tape from its frame.

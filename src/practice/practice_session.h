@@ -65,7 +65,8 @@ class PracticeSession {
   // again, go back or take a slot.
   PracticeOutcome playFrame();
   void restart();
-  // Back by `frames`, at most to the attempt's start.
+  // Back by `frames`, at most to the attempt's start; by 0, to the start of
+  // a frame that a stop of the run broke off.
   void stepBack(std::int64_t frames);
   void save(int slot);
   // False when the slot holds nothing yet.
