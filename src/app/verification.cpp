@@ -365,7 +365,7 @@ std::string verificationText(const Verification& v) {
 int verificationExitStatus(const Verification& v) {
   switch (v.result) {
     case Verification::Result::Finished: return 0;
-    case Verification::Result::Incomplete: return 1;
+    case Verification::Result::Incomplete:
     case Verification::Result::Practice: return 1;
     case Verification::Result::Invalid: return 2;
   }
