@@ -11,6 +11,8 @@ constexpr std::uint8_t kF1 = 59;
 constexpr std::uint8_t kF5 = 63;
 constexpr std::uint8_t kF9 = 67;
 constexpr std::uint8_t kF10 = 68;
+constexpr std::uint8_t kHome = 71;
+constexpr std::uint8_t kEnd = 79;
 
 // Function keys have no character; Backspace and Tab theirs.
 bool functionKey(const KeyPress& key) { return key.code == 0 && key.scan >= kF1 && key.scan <= kF10; }
@@ -31,6 +33,10 @@ bool PracticeKeys::press(const KeyPress& key, bool repeat) {
   if (isKey(key, kTab, 9)) {
     if (!paused_) return false;
     requests_.push_back({Kind::StepOn, 0});
+    return true;
+  }
+  if (key.code == 0 && (key.scan == kHome || key.scan == kEnd)) {
+    if (!repeat) requests_.push_back({key.scan == kHome ? Kind::NextMaze : Kind::NextKey, 0});
     return true;
   }
   if (!functionKey(key)) return false;

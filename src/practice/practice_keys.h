@@ -15,10 +15,11 @@ namespace quib {
 //   F10        pause and go on
 //   F9         start the hole again
 //   F1-F4      keep the moment in slot 1-4; F5-F8 take slot 1-4 back
+//   Home, End  practise the next maze, or the same maze with the next start key
 class PracticeKeys {
  public:
   struct Request {
-    enum class Kind { Restart, Pause, StepBack, StepOn, Save, Load };
+    enum class Kind { Restart, Pause, StepBack, StepOn, Save, Load, NextMaze, NextKey };
     Kind kind = Kind::Restart;
     int slot = 0;  // 0-3, for Save and Load
   };

@@ -1,5 +1,6 @@
 #include "platform/sdl/window_practice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -47,9 +48,18 @@ void writeRecording(const PracticeSession& session, const std::filesystem::path&
   }
 }
 
+// The practice menu of the window, a key each: maze 1 to 12 in turn, or the
+// four start keys in turn.
+PracticeHole nextHole(const PracticeHole& hole, bool maze) {
+  static constexpr char kKeys[] = "EDSF";
+  if (maze) return PracticeHole{hole.maze % 12 + 1, hole.startKey};
+  const char* at = std::find(kKeys, kKeys + 4, *hole.startKey);
+  return PracticeHole{hole.maze, kKeys[(at - kKeys + 1) % 4]};
+}
+
 }  // namespace
 
-void practise(SdlPlatform& window, PracticeSession& session, PracticeKeys& keys) {
+std::optional<PracticeHole> practise(SdlPlatform& window, PracticeSession& session, PracticeKeys& keys) {
   // The hole begins now, however long the way to it took its PC.
   window.jumped(session.pc());
   std::string note;
@@ -69,11 +79,13 @@ void practise(SdlPlatform& window, PracticeSession& session, PracticeKeys& keys)
           note = session.load(asked.slot) ? "slot " + std::to_string(asked.slot + 1) + " taken back"
                                           : "slot " + std::to_string(asked.slot + 1) + " holds nothing yet";
           break;
+        case Kind::NextMaze: return nextHole(session.start().hole, true);
+        case Kind::NextKey: return nextHole(session.start().hole, false);
       }
       window.jumped(session.pc());
     }
     window.setTitle(titleOf(session, keys, note));
-    if (session.outcome() == PracticeOutcome::Quit) return;
+    if (session.outcome() == PracticeOutcome::Quit) return std::nullopt;
     if (keys.rewinding()) {
       session.stepBack(kRewindFrames);
       window.standBy(session.pc(), kRewindPause);
@@ -94,14 +106,17 @@ void practiseInWindow(const PracticeHole& hole, WindowOptions window, const std:
   PracticeKeys keys;
   window.practice = &keys;
   SdlPlatform platform(std::move(window));
-  PracticeSession session(platform, findPracticeStart(hole, scratch.path()));
-  try {
-    practise(platform, session, keys);
-  } catch (const RunEnded&) {
+  std::optional<PracticeHole> next = hole;
+  while (next) {
+    PracticeSession session(platform, findPracticeStart(*next, scratch.path()));
+    try {
+      next = practise(platform, session, keys);
+    } catch (const RunEnded&) {
+      if (recordTo) writeRecording(session, *recordTo);
+      throw;
+    }
     if (recordTo) writeRecording(session, *recordTo);
-    throw;
   }
-  if (recordTo) writeRecording(session, *recordTo);
 }
 
 }  // namespace quib

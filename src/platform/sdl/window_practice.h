@@ -22,6 +22,8 @@ void practiseInWindow(const PracticeHole& hole, WindowOptions window, const std:
 
 // The practice's loop in `window`, whose options hand the practice's keys
 // to `keys`: frames played, gone back, kept and taken back as the keys ask.
-void practise(SdlPlatform& window, PracticeSession& session, PracticeKeys& keys);
+// Returns the hole to practise next when the keys ask for another (Home:
+// the next maze, End: the next start key), none when the game was quit.
+std::optional<PracticeHole> practise(SdlPlatform& window, PracticeSession& session, PracticeKeys& keys);
 
 }  // namespace quib

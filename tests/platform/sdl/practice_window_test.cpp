@@ -106,5 +106,33 @@ TEST(PracticeWindow, RewoundPausedAndSteppedBackItsLinePlaysAgainStraight) {
   EXPECT_GT(session.frame(), 0);
 }
 
+// The window's practice menu: Home the next maze, End the next start key,
+// each a practice of its own.
+TEST(PracticeWindow, HomeAndEndAskForTheNextHole) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const ScratchFolder folder("quibroll-practice-window");
+  const PracticeStart start = findPracticeStart({12, 'F'}, folder.path());
+  ManualWindowClock clock;
+  PracticeKeys keys;
+  WindowOptions options{12 * 3600 * kSecond, {}, {}};
+  options.practice = &keys;
+  SdlPlatform window(std::move(options), clock);
+  const struct {
+    SDL_Scancode place;
+    SDL_Keycode sym;
+    int maze;
+    char key;
+  } cases[] = {{SDL_SCANCODE_HOME, SDLK_HOME, 1, 'F'}, {SDL_SCANCODE_END, SDLK_END, 12, 'E'}};
+  for (const auto& c : cases) {
+    PracticeSession session(window, start);
+    clock.at(clock.now() + 300 * ms, key(SDL_KEYDOWN, c.place, c.sym));
+    const std::optional<PracticeHole> next = practise(window, session, keys);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->maze, c.maze);
+    EXPECT_EQ(next->startKey, c.key);
+    EXPECT_TRUE(session.keysPlayed().empty()) << "the menu's keys never reach the PC";
+  }
+}
+
 }  // namespace
 }  // namespace quib
