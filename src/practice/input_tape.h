@@ -33,7 +33,6 @@ class TapePlatform final : public Platform {
   // Live play appends to `tape`; a replay reads it from `from` on.
   void live(std::vector<InputEvent>& tape);
   void replay(const std::vector<InputEvent>& tape, std::size_t from);
-  bool replaying() const { return replaying_; }
   // Every frame starts its count of host calls afresh.
   void startFrame(std::int64_t frame) {
     frame_ = frame;

@@ -34,8 +34,6 @@ class PracticeKeys {
   bool paused() const { return paused_; }
   // The requests in the order they came; none once they have all been taken.
   bool take(Request& request);
-  // A paused practice goes on, as after the end of an attempt is passed.
-  void unpause() { paused_ = false; }
 
  private:
   std::deque<Request> requests_;
