@@ -226,8 +226,9 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   if (options.demo && (options.headless || options.script || options.record || options.replay || options.resume)) {
     return bad("--demo plays its own script in a window, without --headless, --script, --record, --replay or --resume");
   }
-  if (options.practice && (options.replay || options.resume || options.demo || options.solve || options.splits)) {
-    return bad("--practice plays one maze by itself, without --replay, --resume, --demo, --solve or --splits");
+  if (options.practice &&
+      (options.replay || options.resume || options.demo || options.solve || options.splits || options.wav)) {
+    return bad("--practice plays one maze by itself, without --replay, --resume, --demo, --solve, --splits or --wav");
   }
   if (options.headless && !options.script) return bad("--headless needs --script FILE");
   if (options.headless) {

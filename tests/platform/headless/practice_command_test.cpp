@@ -105,6 +105,7 @@ TEST(PracticeCommand, RefusesWhatIsNoPracticeHole) {
       {"--headless --practice 6,Q --script keys.script", "not '6,Q'"},
       {"--headless --practice 6,F --splits --script keys.script", "--practice plays one maze by itself"},
       {"--practice 6 --replay keys.script", "--practice plays one maze by itself"},
+      {"--headless --practice 6 --wav out.wav --script keys.script", "--practice plays one maze by itself"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
