@@ -368,11 +368,14 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
         mayHaveDrawn(wallNow());
       }
       if (effect.kind == KeyEffect::Kind::Screenshot && event.key.repeat == 0) saveScreen(pc);
-      // A practice's own keys never reach the PC, nor does any key while it stands by.
-      if (effect.kind == KeyEffect::Kind::PcKey && practice &&
-          (practice->press(effect.key, event.key.repeat != 0) || keysHeld)) {
-        keyHeldBack = keyHeldBack || keysHeld;
-        break;
+      // A practice's own keys never reach the PC, nor does any key while it
+      // stands by: the practice is told one came.
+      if (effect.kind == KeyEffect::Kind::PcKey && practice) {
+        if (practice->press(effect.key, event.key.repeat != 0)) break;
+        if (keysHeld) {
+          keyHeldBack = true;
+          break;
+        }
       }
       // A replay's keys are the playback's own; while a resumed course is
       // replayed the player's keys wait for nothing.

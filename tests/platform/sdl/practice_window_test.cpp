@@ -134,5 +134,40 @@ TEST(PracticeWindow, HomeAndEndAskForTheNextHole) {
   }
 }
 
+// At the hole's end (maze 12 from F, unsteered, drops in after 937 frames, 13 s)
+// Backspace goes back into the hole and any key of the game starts it again.
+TEST(PracticeWindow, AtTheHolesEndBackspaceGoesBackAndAnyOtherKeyStartsAgain) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const ScratchFolder folder("quibroll-practice-window");
+  const PracticeStart start = findPracticeStart({12, 'F'}, folder.path());
+  const struct {
+    SDL_Scancode place;
+    SDL_Keycode sym;
+    bool backInTheHole;
+  } cases[] = {{SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, true}, {SDL_SCANCODE_SPACE, SDLK_SPACE, false}};
+  for (const auto& c : cases) {
+    ManualWindowClock clock;
+    PracticeKeys keys;
+    WindowOptions options{12 * 3600 * kSecond, {}, {}};
+    options.practice = &keys;
+    SdlPlatform window(std::move(options), clock);
+    PracticeSession session(window, start);
+    const Nanos t = clock.now();
+    clock.at(t + 20 * kSecond, key(SDL_KEYDOWN, c.place, c.sym));
+    clock.at(t + 20 * kSecond + 100 * ms, key(SDL_KEYUP, c.place, c.sym));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    clock.at(t + 20 * kSecond + 300 * ms, quit);
+    EXPECT_THROW(practise(window, session, keys), RunEnded);
+    if (c.backInTheHole) {
+      EXPECT_GT(session.frame(), 850) << "gone back a little from the end";
+      EXPECT_LT(session.frame(), 937);
+    } else {
+      EXPECT_LT(session.frame(), 100) << "started again";
+    }
+    EXPECT_EQ(session.outcome(), PracticeOutcome::Playing);
+  }
+}
+
 }  // namespace
 }  // namespace quib
