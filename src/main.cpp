@@ -31,7 +31,9 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/headless_practice.h"
 #include "platform/headless/wav_file.h"
+#include "race/ghost_source.h"
 #include "race/hole_splits.h"
+#include "race/race_overlay.h"
 #ifdef QUIBROLL_HAVE_SDL
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_platform.h"
@@ -104,6 +106,19 @@ std::optional<std::string> pathThatIsNoFile(const CommandLine& options) {
 CourseWatch::Events splitsEvents(HoleSplits* splits) {
   CourseWatch::Events events;
   if (splits) events.holeEnded = [splits](const CourseRecord& course) { splits->holeEnded(course); };
+  return events;
+}
+
+// What a headless game tells the splits and the ghost, when they are asked for.
+CourseWatch::Events raceEvents(HoleSplits* splits, GhostRace* ghost) {
+  CourseWatch::Events events = splitsEvents(splits);
+  if (ghost) {
+    events.holeEnded = [splits, ghost](const CourseRecord& course) {
+      if (splits) splits->holeEnded(course);
+      std::puts(ghost->holeEnded(course).c_str());
+      std::fflush(stdout);
+    };
+  }
   return events;
 }
 
@@ -220,7 +235,9 @@ int play(const CommandLine& options, std::optional<Script> script) {
     };
     // The splits are kept in the data folder the run plays in.
     HoleSplits splits(stdout, options.splits ? std::optional<SplitsFolder>(folder) : std::nullopt);
-    CourseWatch watch(pc, splitsEvents(options.splits ? &splits : nullptr));
+    std::optional<GhostRace> ghost;
+    if (options.ghost) ghost.emplace(loadGhost(*options.ghost, folder));
+    CourseWatch watch(pc, raceEvents(options.splits ? &splits : nullptr, ghost ? &*ghost : nullptr));
     try {
       watch.run();
     } catch (...) {
@@ -271,6 +288,11 @@ int play(const CommandLine& options, std::optional<Script> script) {
     printError(*start.error);
     return kBadArguments;
   }
+  // The race is drawn over the window's picture: the ghost, the splits on
+  // F9, the keys on F10 (at once in a playback and beside a ghost).
+  RaceOverlay race(options.ghost ? std::optional<GhostRace>(loadGhost(*options.ghost, dataFolder)) : std::nullopt,
+                   options.replay || options.ghost);
+  window.race = &race;
   // Every session but a replay is recorded, into recordings/ unless --record names the file.
   // That one is given up, not the game, when it cannot be written.
   // The demo is not the player's session: it is neither recorded nor resumed.
@@ -324,7 +346,15 @@ int play(const CommandLine& options, std::optional<Script> script) {
       if (course.enteredBestScores) recorder->rename(RecordingsFolder::bestName(recorder->file()));
     };
   }
+  // The player's own splits are kept in the data folder; a replay's or the demo's are not the player's.
+  const bool ownSplits = !options.replay && !options.demo;
+  HoleSplits splits(nullptr, ownSplits ? std::optional<SplitsFolder>(dataDirectory(options)) : std::nullopt);
+  events.holeEnded = [&](const CourseRecord& course) {
+    splits.holeEnded(course);
+    race.holeEnded(course, splits.lastLine());
+  };
   CourseWatch watch(pc, std::move(events));
+  race.watch(watch);
   watch.run();
   return 0;
 #else

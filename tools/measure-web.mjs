@@ -1,6 +1,8 @@
 // Figures of the browser build for docs/performance.md:
 //   the .wasm and the page, raw and gzipped; what the page transfers from a
-//   plain static server; page load to the first painted frame; emulated time
+//   plain static server; page load to the first painted frame; the same on an
+//   emulated slow link (1.6 Mbit/s, 150 ms) from the compressing server, the
+//   bytes it sends, and a reload from the service worker; emulated time
 //   against the wall clock over a minute of play; the headless runner's speed
 //   under node against native on the same course.
 // Needs `bash tools/web.sh build`, the web-node preset built (cmake --preset
@@ -79,6 +81,60 @@ try {
 } finally {
   await browser.close();
   server.kill();
+}
+
+// ---- a slow link, compressed, and the service worker ----
+// tools/web-server.py sends the .gz copies; chromium's DevTools protocol
+// slows the page's own requests to a mobile link (the service worker's
+// install, in a worker of its own, is not slowed).
+{
+  const slowPort = 9000 + Math.floor(Math.random() * 1000);
+  const slowServer = spawn('python3', [path.join(root, 'tools/web-server.py'), '--port', String(slowPort),
+                                       '--directory', site], { stdio: 'ignore' });
+  await sleep(500);
+  const slowAddress = `http://127.0.0.1:${slowPort}/index.html?clock=08:00:02`;
+  const slow = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  const link = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 };
+  const timings = () => window.quibroll.firstFrameAt !== null && {
+    frame: window.quibroll.firstFrameAt,
+    files: Math.max(...performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+      .map((entry) => entry.responseEnd)),
+    sent: performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'))
+      .reduce((sum, entry) => sum + entry.transferSize, 0),
+  };
+  try {
+    const firsts = [], reloads = [];
+    let sent = 0;
+    for (let i = 0; i < 5; i++) {
+      const context = await slow.newContext();
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', link);
+      await page.goto(slowAddress);
+      const first = await (await page.waitForFunction(timings, null, { timeout: 60000 })).jsonValue();
+      firsts.push(first);
+      sent = first.sent;
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null &&
+                                       window.QuibRollApp.state.worker === 'ready', null, { timeout: 60000 });
+      await page.reload();
+      reloads.push(await (await page.waitForFunction(timings, null, { timeout: 60000 })).jsonValue());
+      await context.close();
+    }
+    const median = (list, key) => list.map((entry) => entry[key]).sort((a, b) => a - b)[2].toFixed(0);
+    console.log(`on 1.6 Mbit/s with 150 ms latency, compressed: ${sent} bytes sent, the files in ` +
+                `${median(firsts, 'files')} ms, the first frame at ${median(firsts, 'frame')} ms (median of 5)`);
+    console.log(`a reload from the service worker: the files in ${median(reloads, 'files')} ms, ` +
+                `the first frame at ${median(reloads, 'frame')} ms, ${reloads[2].sent} bytes from the network`);
+  } finally {
+    await slow.close();
+    slowServer.kill();
+  }
+  const worker = ['service-worker.js', 'app.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'icon-maskable.png']
+    .map((name) => [name, fs.statSync(path.join(site, name)).size, zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length]);
+  console.log(`the app's files (worker, app.js, manifest, icons): ${worker.map(([n, r, g]) => `${n} ${r}/${g}`).join(', ')} ` +
+              `bytes raw/gzipped; ${worker.reduce((sum, [, r]) => sum + r, 0)} raw, ` +
+              `${worker.reduce((sum, [, , g]) => sum + g, 0)} gzipped`);
 }
 
 // ---- node against native: the best of eleven, each runner's own start taken off;

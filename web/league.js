@@ -3,7 +3,8 @@
 // button takes a ticket, the game starts at the ticket's clock on a fresh
 // folder in memory (the standard files: not the player's own), and the
 // course, once its table is written, is sent with its initials; the verdict
-// is shown as it comes.
+// is shown as it comes. The code that plays and sends a course is
+// league-play.js, loaded when it is first needed.
 // ?watch=URL watches a recording fetched from the league.
 'use strict';
 
@@ -27,70 +28,6 @@ const QuibRollLeague = (() => {
   const base = leagueBase();
   const api = (path) => base + path;
 
-  // ---- SHA-256, for the ticket's proof of work ----
-
-  const kRounds = new Uint32Array([
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5, 0xd807aa98,
-    0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786,
-    0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8,
-    0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13,
-    0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819,
-    0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a,
-    0x5b9cca4f, 0x682e6ff3, 0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2]);
-  const words = new Uint32Array(64);
-
-  // The first word of the digest of an ASCII text: enough to count up to
-  // 32 leading zero bits.
-  function firstWord(text) {
-    const length = text.length;
-    const blocks = Math.ceil((length + 9) / 64);
-    const bytes = new Uint8Array(blocks * 64);
-    for (let i = 0; i < length; i++) bytes[i] = text.charCodeAt(i);
-    bytes[length] = 0x80;
-    const bits = length * 8;
-    bytes[bytes.length - 4] = bits >>> 24;
-    bytes[bytes.length - 3] = bits >>> 16;
-    bytes[bytes.length - 2] = bits >>> 8;
-    bytes[bytes.length - 1] = bits;
-    let [h0, h1, h2, h3, h4, h5, h6, h7] =
-        [0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19];
-    const rotate = (x, n) => (x >>> n) | (x << (32 - n));
-    for (let block = 0; block < blocks; block++) {
-      for (let i = 0; i < 16; i++) {
-        const at = block * 64 + i * 4;
-        words[i] = (bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
-      }
-      for (let i = 16; i < 64; i++) {
-        const a = words[i - 15], b = words[i - 2];
-        words[i] = words[i - 16] + (rotate(a, 7) ^ rotate(a, 18) ^ (a >>> 3)) + words[i - 7] +
-                   (rotate(b, 17) ^ rotate(b, 19) ^ (b >>> 10));
-      }
-      let [a, b, c, d, e, f, g, h] = [h0, h1, h2, h3, h4, h5, h6, h7];
-      for (let i = 0; i < 64; i++) {
-        const t1 = (h + (rotate(e, 6) ^ rotate(e, 11) ^ rotate(e, 25)) + ((e & f) ^ (~e & g)) + kRounds[i] + words[i]) | 0;
-        const t2 = ((rotate(a, 2) ^ rotate(a, 13) ^ rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c))) | 0;
-        [h, g, f, e, d, c, b, a] = [g, f, e, (d + t1) | 0, c, b, a, (t1 + t2) | 0];
-      }
-      [h0, h1, h2, h3, h4, h5, h6, h7] = [(h0 + a) | 0, (h1 + b) | 0, (h2 + c) | 0, (h3 + d) | 0, (h4 + e) | 0,
-                                          (h5 + f) | 0, (h6 + g) | 0, (h7 + h) | 0];
-    }
-    return h0 >>> 0;
-  }
-
-  // The first number n for which SHA-256(ticket ":" n) begins with `bits`
-  // zero bits, as the league checks it. Worked in slices, so the page stays
-  // responsive.
-  async function proofFor(ticket, bits) {
-    if (bits <= 0) return '';
-    if (bits > 32) throw new Error(`the league asks for a proof of ${bits} bits; this page solves up to 32`);
-    const mask = bits === 32 ? 0xFFFFFFFF : ~(0xFFFFFFFF >>> bits) >>> 0;
-    for (let n = 0; ; n++) {
-      if ((firstWord(`${ticket}:${n}`) & mask) === 0) return String(n);
-      if (n % 20000 === 19999) await new Promise((resolve) => setTimeout(resolve, 0));
-    }
-  }
-
   // ---- talking to the league ----
 
   let claim = null;  // where the browser keeps nothing, the key is this page's alone
@@ -113,7 +50,8 @@ const QuibRollLeague = (() => {
     return { status: answer.status, json, retryAfter: Number(answer.headers.get('Retry-After')) || 0 };
   }
 
-  const state = { asked: false, offered: false, course: null, sending: false, id: null, status: null, verdict: null, problem: null };
+  const state = { asked: false, offered: false, course: null, sending: false, id: null, status: null, verdict: null,
+                  problem: null, kept: false, retries: 0 };
   let statusLine = null;
   function say(text) {
     if (statusLine) {
@@ -126,114 +64,46 @@ const QuibRollLeague = (() => {
     say(text);
   }
 
-  // This build's version, from the header of the session being played: the
-  // league says at ticket time, before play, if it no longer takes it.
-  function version() {
-    try {
-      const header = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }).split('\n')[0];
-      return /^# quibroll (\S+)/.exec(header)?.[1] ?? null;
-    } catch {
-      return null;
-    }
-  }
+  // ---- courses not yet answered ----
 
-  async function startCourse() {
-    say('Asking the league for a ticket...');
-    const build = version();
-    const answer = await call('POST', '/api/tickets' + (build ? '?version=' + encodeURIComponent(build) : ''), '');
-    if (answer.status !== 200) {
-      return fail(`The league gave no ticket: ${answer.json.error || 'it answered ' + answer.status}`);
+  // Every finished course is kept in IndexedDB from before its first send
+  // until the league answers it, and sent again with growing waits
+  // meanwhile: it outlives a league that is down, a network that is cut and
+  // a page closed between the send and the answer (the league answers a run
+  // sent again as the run it has). The next page at this origin sends what
+  // is kept. Where the browser keeps nothing, the course is kept in memory.
+  const kept = (() => {
+    const memory = new Map();
+    let opening = null;
+    function store(mode, work) {
+      opening ??= new Promise((resolve) => {
+        try {
+          const request = indexedDB.open('quibroll-league', 1);
+          request.onupgradeneeded = () => request.result.createObjectStore('unanswered', { keyPath: 'ticket' });
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = (event) => { event.preventDefault(); resolve(null); };
+        } catch {
+          resolve(null);
+        }
+      });
+      return opening.then((db) => new Promise((resolve, reject) => {
+        if (!db) return resolve(work(null));
+        const transaction = db.transaction('unanswered', mode);
+        let result;
+        transaction.oncomplete = () => resolve(result);
+        transaction.onerror = () => reject(transaction.error);
+        result = work(transaction.objectStore('unanswered'));
+      }));
     }
-    const { ticket, clock, proofBits } = answer.json;
-    if (proofBits > 0) say(`Working out the ticket's proof (${proofBits} bits)...`);
-    const proof = await proofFor(ticket, proofBits);
-    if (!QuibRollStorage.session.set(kTicket, JSON.stringify({ ticket, clock, proof }))) {
-      return fail('A league course needs the browser\'s storage for this site, which it keeps blocked.');
-    }
-    const next = new URLSearchParams(address);
-    next.delete('watch');
-    next.delete('clock');
-    next.set('league-course', '1');
-    location.search = next.toString();
-  }
-
-  // ---- the course ----
-
-  // The session's recording in the league's form: its header, its clock,
-  // and the keys; the data files it names must all have been absent (the
-  // standard files), and nothing else may be in it.
-  function leagueForm(text) {
-    const kept = [];
-    let waiting = null;  // an "at" line, kept once its key follows
-    for (const line of text.split('\n').map((row) => row.replace(/\r$/, ''))) {
-      const word = line.trim().split(/\s+/)[0];
-      if (kept.length === 0) {
-        kept.push(line);  // "# quibroll VERSION"
-      } else if (word === 'clock') {
-        kept.push(line);
-      } else if (word === 'at') {
-        waiting = line;
-      } else if (word === 'key') {
-        if (waiting !== null) kept.push(waiting);
-        kept.push(line);
-        waiting = null;
-      } else if (word === 'file' && !/\sabsent$/.test(line)) {
-        throw new Error('the course did not start from the standard files');
-      }
-    }
-    return kept.join('\n') + '\n';
-  }
-
-  // The initials the player gave: the table of a fresh folder holds only
-  // this course.
-  function initials() {
-    let table = '';
-    try { table = FS.readFile('/data/QUIBROLL.DAT', { encoding: 'utf8' }); } catch { return ''; }
-    return table.split(',')[0].replace(/[^A-Za-z0-9 .]/g, '').trim().slice(0, 3);
-  }
-
-  async function send() {
-    const ticket = state.course;
-    let recording;
-    try {
-      recording = leagueForm(FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
-    } catch (error) {
-      return fail(`The course cannot be sent: ${error.message}`);
-    }
-    const query = new URLSearchParams({ ticket: ticket.ticket, proof: ticket.proof, initials: initials() });
-    say('Sending the course to the league...');
-    let answer = null;
-    for (let attempt = 0; attempt < 5; attempt++) {
-      try {
-        answer = await call('POST', '/api/runs?' + query.toString(), recording);
-      } catch {
-        answer = { status: 0, json: {}, retryAfter: 2 };
-      }
-      if ([200, 202, 400, 413].includes(answer.status)) break;
-      await new Promise((resolve) => setTimeout(resolve, 1000 * Math.min(30, answer.retryAfter || 2)));
-    }
-    if (answer.status !== 200 && answer.status !== 202) {
-      return fail(`The league did not take the course: ${answer.json.error || 'it answered ' + answer.status}`);
-    }
-    state.id = answer.json.id;
-    say(`Sent as run ${state.id}; verifying...`);
-    for (let wait = 100; ; wait = Math.min(2000, wait * 2)) {
-      await new Promise((resolve) => setTimeout(resolve, wait));
-      let verdict;
-      try { verdict = await call('GET', `/api/runs/${state.id}`); } catch { continue; }
-      state.status = verdict.json.status;
-      if (!['verified', 'rejected', 'error'].includes(state.status)) continue;
-      state.verdict = verdict.json;
-      const v = verdict.json;
-      if (state.status === 'verified') {
-        say(`Run ${state.id} verified: ${v.total} over ${v.course} holes` + (v.rank ? `, rank ${v.rank}` : ', not ranked') +
-            ` on the ${v.table} table.`);
-      } else {
-        say(`Run ${state.id} is ${state.status}: ${v.reason}`);
-      }
-      return;
-    }
-  }
+    return {
+      put: (run) => store('readwrite', (runs) => (runs ? runs.put(run) : memory.set(run.ticket, run))),
+      remove: (ticket) => store('readwrite', (runs) => (runs ? runs.delete(ticket) : memory.delete(ticket))),
+      all: () => store('readonly', (runs) => (runs ? runs.getAll() : null))
+        .then((request) => (request ? request.result : [...memory.values()])),
+      count: () => store('readonly', (runs) => (runs ? runs.count() : null))
+        .then((request) => (request ? request.result : memory.size)),
+    };
+  })();
 
   // ---- what the page asks ----
 
@@ -244,9 +114,25 @@ const QuibRollLeague = (() => {
   const watching = address.get('watch');
   const watchUrl = watching !== null && watching !== '1' ? watching : null;
 
+  // The code that plays and sends a league course (league-play.js) loads
+  // only when a course is asked for or ends, or an earlier one waits to be sent.
+  let playing = null;
+  function play() {
+    playing ??= new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'league-play.js';
+      script.onload = () => resolve(QuibRollLeaguePlay({ address, kTicket, state, say, fail, call, kept }));
+      script.onerror = () => {
+        playing = null;
+        reject(new Error('league-play.js could not be loaded'));
+      };
+      document.body.append(script);
+    });
+    return playing;
+  }
+
   return {
     state,
-    proofFor,
     inCourse: () => course !== null,
     // A league course and a watched league run start from the standard
     // files: a folder in memory, not the player's kept files.
@@ -278,7 +164,7 @@ const QuibRollLeague = (() => {
     renamed(to) {
       if (course && to === '/data/QUIBROLL.DAT' && state.id === null && !state.sending) {
         state.sending = true;
-        setTimeout(() => send().catch((error) => fail(`The course could not be sent: ${error.message}`)), 0);
+        play().then((code) => code.send()).catch((error) => fail(`The course could not be sent: ${error.message}`));
       }
     },
     ended() {
@@ -294,6 +180,11 @@ const QuibRollLeague = (() => {
         state.asked = true;
         return;
       }
+      // What an earlier page kept is sent, the league up or not yet.
+      if (!course) {
+        kept.count().then((count) => count && play().then((code) => code.sendEarlier()))
+          .catch((error) => console.warn('quibroll: the kept league courses', error));
+      }
       try {
         const answer = await fetch(api('/api/versions'), { cache: 'no-store' });
         if (!answer.ok || !Array.isArray((await answer.json()).accepted)) return;
@@ -308,7 +199,8 @@ const QuibRollLeague = (() => {
       button.tabIndex = -1;
       button.title = 'Play a course for the league: a ticket, the standard files, and the run sent at its end';
       button.textContent = 'League course';
-      button.addEventListener('click', () => startCourse().catch((error) => fail(`No league course: ${error.message}`)));
+      button.addEventListener('click', () => play().then((code) => code.startCourse())
+        .catch((error) => fail(`No league course: ${error.message}`)));
       bar.prepend(button);
       state.offered = true;
     },

@@ -12,12 +12,11 @@ const QuibRollNotice = (() => {
   const notLoaded = (name) =>
     `The page could not load ${name}: reload it, or check that ${name} is beside index.html on the server.`;
 
-  function stop(text, ended = false) {
+  function stop(text) {
     if (stopped) return;
     stopped = true;
     const box = document.getElementById('message');
     box.hidden = false;
-    box.classList.toggle('ended', ended);
     box.textContent = text;
   }
 

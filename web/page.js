@@ -6,13 +6,16 @@
 const address = new URLSearchParams(location.search);
 const canvas = document.getElementById('screen');
 const frame = document.getElementById('frame');
+const stage = document.getElementById('stage');  // the picture and its touch keys: what goes full screen
 const picture = document.createElement('canvas');  // the PC's picture, one pixel a pixel
 // The key picker's rows, laid over the bottom of the picture while it is
 // open: on the screen only, never in a screenshot.
 const cover = { canvas: document.createElement('canvas'), top: 0, shown: false };
 // A recording watched plays in a folder of its own in memory, laid down from
 // the recording's files: the player's kept files are neither read nor written.
-const dataFolder = QuibRollWatch.watching ? '/watching' : '/data';
+// Watching: ?watch, or a session shared as a link (#run=, app.js).
+const watching = address.has('watch') || location.hash.startsWith('#run=');
+const dataFolder = watching ? '/watching' : '/data';
 const settings = {
   get: (name, fallback) => QuibRollStorage.local.get('quibroll-' + name) ?? fallback,
   set: (name, value) => QuibRollStorage.local.set('quibroll-' + name, value),
@@ -39,7 +42,11 @@ const quibroll = {
     try { return FS.readFile(dataFolder + '/' + name, { encoding: 'utf8' }); } catch { return null; }
   },
   league: QuibRollLeague.state,  // the league course: its run's id and verdict
-  watch: QuibRollWatch.state,  // a recording watched: its playback's status
+  // A recording watched: its playback's status (watch.js, loaded to watch).
+  get watch() {
+    return typeof QuibRollWatch === 'undefined' ? { watching: false, status: '', frames: 0, heldLooks: 0 }
+                                                 : QuibRollWatch.state;
+  },
 };
 window.quibroll = quibroll;
 
@@ -70,8 +77,9 @@ quibroll.integerBlocks = integerBlocks;
 function layOut() {
   const width = picture.width || 320;
   const height = picture.height || 200;
-  const full = document.fullscreenElement === frame;
-  const room = full ? [innerWidth, innerHeight] : [Math.min(innerWidth - 16, 1280), Math.max(240, innerHeight - 140)];
+  const full = document.fullscreenElement === stage;
+  const room = QuibRollTouch.arrange(full) ??
+    (full ? [innerWidth, innerHeight] : [Math.min(innerWidth - 16, 1280), Math.max(240, innerHeight - 140)]);
   let frameWidth = Math.max(320, Math.floor(Math.min(room[0], room[1] * 4 / 3)));
   let frameHeight = Math.floor(frameWidth * 3 / 4);
   const ratio = devicePixelRatio || 1;
@@ -126,7 +134,7 @@ document.addEventListener('fullscreenchange', layOut);
 
 function toggleFullScreen() {
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-  else frame.requestFullscreen?.().catch(() => {});
+  else stage.requestFullscreen?.().catch(() => {});
 }
 
 function saveScreenshot() {
@@ -287,32 +295,15 @@ function readPads() {
 }
 requestAnimationFrame(readPads);
 
-// ---- the touch keys ----
+// ---- the touch keys (touch.js) ----
 
-const pad = document.getElementById('pad');
-pad.addEventListener('pointerdown', (event) => {
-  const button = event.target.closest('button');
-  if (!button) return;
-  event.preventDefault();
-  startSound();
-  if (button.id === 'picker-toggle') { if (gameRuns()) Module._quibroll_picker_toggle(); return; }
-  press(button.dataset.place, button.dataset.meaning, 0, false);
+document.getElementById('touch').addEventListener('click', () => {
+  QuibRollTouch.showPad(!QuibRollTouch.shown());
+  settings.set('touch', QuibRollTouch.shown());
 });
-// The key picker, the gamepads' and the touch keys' alike, takes a touch or
-// a click on one of its keys.
-canvas.addEventListener('pointerdown', (event) => {
-  if (!gameRuns() || !Module._quibroll_picker_open()) return;
-  event.preventDefault();
-  const box = canvas.getBoundingClientRect();
-  const key = Module._quibroll_picker_touch((event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height);
-  if (key >= 0) pcKeys.push(key);
-});
-pad.addEventListener('contextmenu', (event) => event.preventDefault());
-function showPad(shown) { pad.hidden = !shown; settings.set('touch', shown); layOut(); }
-document.getElementById('touch').addEventListener('click', () => showPad(pad.hidden));
 if (address.has('touch') || settings.get('touch', null) === 'true' ||
     (settings.get('touch', null) === null && matchMedia('(pointer: coarse)').matches)) {
-  pad.hidden = false;
+  document.getElementById('pad').hidden = false;
 }
 
 // ---- the bar ----
@@ -327,7 +318,7 @@ document.getElementById('record').addEventListener('click', () => {
   try { text = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }); } catch { /* nothing played yet */ }
   if (text) download(new Blob([text], { type: 'text/plain' }), 'quibroll-session.txt');
 });
-if (address.has('watch')) {
+if (watching) {
   // Watching a script: the way back to playing.
   const back = document.createElement('a');
   const playing = new URLSearchParams(address);
@@ -406,6 +397,7 @@ function mountFiles() {
       const result = original.apply(this, args);
       if (kept && String(args[0]).startsWith('/data/')) keepFiles();
       if (name === 'rename') QuibRollLeague.renamed(String(args[1]));
+      if (kept && name === 'rename' && String(args[1]) === '/data/QUIBROLL.DAT') QuibRollApp.scoreKept();
       return result;
     };
   }
@@ -413,7 +405,15 @@ function mountFiles() {
     FS.writeFile('/tmp/watch.txt', text);
     Module.arguments.push('--replay', '/tmp/watch.txt');
   };
-  if (!QuibRollLeague.fetchWatched(watch)) {
+  // The playback's buttons and status line (watch.js) load only to watch.
+  if (watching) {
+    addRunDependency('quibroll-watch-code');
+    const code = document.createElement('script');
+    code.src = 'watch.js';
+    code.onload = () => removeRunDependency('quibroll-watch-code');
+    document.body.append(code);
+  }
+  if (!QuibRollLeague.fetchWatched(watch) && !QuibRollApp.unpackShared(watch)) {
     const watched = address.has('watch') ? QuibRollStorage.session.get('quibroll-watch') : null;
     if (watched !== null) watch(watched);
   }
@@ -424,7 +424,8 @@ addEventListener('pagehide', () => { if (typeof FS !== 'undefined' && FS.syncfs)
 
 function showEnd(text) {
   quibroll.ended = text;
-  QuibRollNotice.stop(text === '' ? 'The game has ended. Reload the page to play again.' : text, text === '');
+  if (text === '') QuibRollTouch.ended('The game has ended.');
+  else QuibRollNotice.stop(text);
   QuibRollLeague.ended();
 }
 
@@ -445,6 +446,7 @@ window.QuibRollPage = {
       cover.canvas.getContext('2d').putImageData(
         new ImageData(new Uint8ClampedArray(pickerRows), width, height - pickerTop), 0, 0);
     }
+    if (quibroll.pickerShown !== cover.shown) QuibRollTouch.pickerShown(cover.shown);
     quibroll.pickerShown = cover.shown;
     paint();
     quibroll.frames++;
@@ -483,6 +485,7 @@ var Module = {
                                                                        : 'quibroll: the game stopped: ' + what),
 };
 QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
+QuibRollApp.offerControls(document.getElementById('bar'));
 layOut();
 
 // The game's program, which a browser loads only from a server: opened from

@@ -1,12 +1,14 @@
-// Watching a recording (?watch): the playback's buttons and its status line,
-// shown once the game plays the recording.
+// Watching a recording (?watch, or a shared link's #run=): the playback's
+// buttons and its status line, shown once the game plays the recording.
+// The page loads this only to watch.
 // The buttons give the playback keys, the window's: Space pause, - slower,
 // + faster, . one frame while paused, N the next hole. While a recording is
 // watched every key goes to the playback (web_platform.cpp), never to the game.
 'use strict';
 
 const QuibRollWatch = (() => {
-  const watching = new URLSearchParams(location.search).has('watch');
+  // ?watch, or a session shared as a link (#run=, app.js).
+  const watching = new URLSearchParams(location.search).has('watch') || location.hash.startsWith('#run=');
   // What the tests look at: the status shown, the frames run when it came,
   // and how often the game has looked again while it stood still in a pause.
   const state = { watching, status: '', frames: 0, heldLooks: 0 };

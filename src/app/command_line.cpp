@@ -18,7 +18,7 @@ ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullo
 constexpr std::array<std::string_view, 12> kFlags{"--headless",   "--fullscreen", "--mute",   "--pause-when-inactive",
                                                   "--no-gamepad", "--json",       "--splits", "--no-record",
                                                   "--no-resume",  "--resume",     "--demo",   "--verbose"};
-constexpr std::array<std::string_view, 15> kValued{"--script",
+constexpr std::array<std::string_view, 16> kValued{"--script",
                                                    "--clock",
                                                    "--record",
                                                    "--wav",
@@ -32,6 +32,7 @@ constexpr std::array<std::string_view, 15> kValued{"--script",
                                                    "--solve",
                                                    "--present",
                                                    "--audio-latency",
+                                                   "--ghost",
                                                    "--practice"};
 constexpr std::array<std::string_view, 7> kPaths{"--script", "--record", "--wav",  "--data-dir",
                                                  "--verify", "--replay", "--solve"};
@@ -58,6 +59,7 @@ std::string wanted(std::string_view name) {
   }
   if (name == "--data-dir") return "a folder name";
   if (name == "--practice") return "a maze from 1 to 12 and, if wanted, a start key: 6 or 12,F";
+  if (name == "--ghost") return "a recording or script, best or par";
   if (name == "--verify") return "a file name, or - for the standard input";
   if (name == "--max-emulated-seconds")
     return "a whole number of seconds from 1 to " + std::to_string(kLongestVerification);
@@ -113,6 +115,10 @@ bool take(CommandLine& options, std::string_view name, std::string_view value) {
   if (value.empty()) return false;
   if (name == "--verify") {
     options.verify = std::string(value);
+    return true;
+  }
+  if (name == "--ghost") {
+    options.ghost = std::string(value);
     return true;
   }
   const std::filesystem::path path(value);
@@ -237,6 +243,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
     }
   }
   if (options.wav && !options.headless) return bad("--wav works only with --headless");
+  if (options.ghost && options.solve) return bad("--ghost races a game that is played, not one that is solved");
   if (options.splits && !options.headless) return bad("--splits works only with --headless or --verify FILE");
   return ParsedCommandLine{options, std::nullopt};
 }
@@ -250,7 +257,7 @@ std::optional<Nanos> chosenStartOfDay(const CommandLine& options, const std::opt
 std::string usageText() {
   return "Usage: quibroll [OPTION]...\n"
          "       quibroll --headless --script FILE [--clock HH:MM:SS[.hh]] [--wav FILE]\n"
-         "                [--volume N] [--mute] [--data-dir DIR] [--splits]\n"
+         "                [--volume N] [--mute] [--data-dir DIR] [--splits] [--ghost WHAT]\n"
          "       quibroll [--headless --script FILE] --practice MAZE[,KEY]\n"
          "       quibroll --verify FILE [--json] [--max-emulated-seconds N] [--splits]\n"
          "       quibroll --solve FILE [--clock HH:MM:SS[.hh]] [--holes N] [--course 6|12]\n"
@@ -261,7 +268,8 @@ std::string usageText() {
          "\n"
          "Plays QuibRoll in a window. The settings and best scores are kept in the\n"
          "current directory, or in the folder given by --data-dir. In the window F12\n"
-         "saves a screenshot there, and Alt+Enter or F11 toggles full screen.\n"
+         "saves a screenshot there, Alt+Enter or F11 toggles full screen, F9 shows\n"
+         "the splits against your bests and F10 the last keys with their times.\n"
          "\n"
          "  --data-dir DIR         keep the game's four files and the screenshots in DIR\n"
          "                         (created if missing) instead of the current directory\n"
@@ -309,6 +317,11 @@ std::string usageText() {
          "                         against your bests, kept in quibroll-splits.txt in\n"
          "                         the data folder; --verify against the recording's\n"
          "                         own earlier holes, and writes nothing\n"
+         "  --ghost WHAT           race a ghost: a recording or script, best (your fastest\n"
+         "                         course in recordings/) or par (the solver's best line\n"
+         "                         of each maze); in a window its pusher and ball are\n"
+         "                         drawn as outlines, headless a line a hole says \"ghost\n"
+         "                         hole=N ... result=ahead|behind|level by=S\"\n"
          "  --max-emulated-seconds N  with --verify: replay at most N s of emulated time\n"
          "                         (default 14400)\n"
          "  --script FILE          play the keys and commands of a script, such as a\n"

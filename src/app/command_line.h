@@ -34,6 +34,7 @@ struct CommandLine {
   std::optional<std::string> verify;                   // --verify FILE ("-": standard input)
   bool json = false;                                   // --json (with --verify)
   bool splits = false;                                 // --splits (headless or with --verify)
+  std::optional<std::string> ghost;                    // --ghost FILE|best|par (headless or in a window)
   std::optional<int> maxEmulatedSeconds;               // --max-emulated-seconds N (with --verify)
   std::optional<std::filesystem::path> replay;         // --replay FILE: watch it with playback keys
   bool noRecord = false;                               // --no-record: no recording in recordings/

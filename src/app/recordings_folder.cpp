@@ -166,6 +166,17 @@ void RecordingsFolder::prune(const std::filesystem::path& keep) const {
   }
 }
 
+std::vector<std::filesystem::path> RecordingsFolder::bestRecordings() const {
+  std::vector<std::filesystem::path> best;
+  if (!isRealFolder()) return best;
+  for (const std::string& name : calls_.folderNames(folder_.c_str())) {
+    if (isRecordingName(name) && name.ends_with(kBestEnding) && isPlainFile(folder_ / name))
+      best.push_back(folder_ / name);
+  }
+  std::sort(best.begin(), best.end());
+  return best;
+}
+
 void RecordingsFolder::markUnfinished(const std::optional<std::filesystem::path>& recording) const {
   if (!isRealFolder()) return;
   if (!recording) {

@@ -46,6 +46,10 @@ class RecordingsFolder {
   // file. Failures are ignored: a recording left over is no harm.
   void prune(const std::filesystem::path& keep) const;
 
+  // The recordings whose course entered the best scores, oldest first; none
+  // when the folder is not a real one.
+  std::vector<std::filesystem::path> bestRecordings() const;
+
   // The recording of a course under way, for the next start; none clears it.
   // The mark is written whole or not at all; a failure is no harm (the next
   // start does not resume).

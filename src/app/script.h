@@ -99,6 +99,9 @@ std::string headerLine();
 std::string fileLine(const DataFileImage& file);
 // "practice MAZE[,KEY]", the line that makes a recording a practice's.
 std::string practiceLine(const PracticeHole& hole);
+// The comment --solve writes below the header of its scripts, so that a
+// league keeps a run it solved apart from those played by hand.
+inline constexpr std::string_view kSolverMark = "# written by quibroll --solve";
 
 // The game's four data files, the only names a `file` line may give.
 bool isDataFileName(std::string_view name);

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/sha256.h"
+#include "league/board_answers.h"
 #include "league/json.h"
 #include "league/league_recording.h"
 #include "league/storage.h"
@@ -21,6 +22,10 @@ void answer(httplib::Response& response, int status, const std::string& json) {
 void problem(httplib::Response& response, int status, const std::string& reason) {
   answer(response, status, "{\"error\":" + jsonString(reason) + "}");
 }
+
+// The boards and answers written apart from the HTTP library.
+QueryValues queryValues(const httplib::Request& request) { return {request.params.begin(), request.params.end()}; }
+void serve(httplib::Response& response, const Answer& a) { answer(response, a.status, a.json); }
 
 void later(httplib::Response& response, int status, int seconds, const std::string& reason) {
   response.set_header("Retry-After", std::to_string(seconds));
@@ -76,12 +81,14 @@ std::string statusJson(const RunStatus& s) {
                      ",\"version\":" + jsonString(s.version) + ",\"submittedMs\":" + std::to_string(s.submittedMs);
   if (s.status == "verified") {
     json += ",\"course\":" + std::to_string(s.course) + ",\"total\":" + jsonString(courseTime(s.totalSeconds)) +
-            ",\"forfeits\":" + std::to_string(s.forfeits) +
-            ",\"table\":" + jsonString(s.speedChanged ? "speed" : "standard") +
+            ",\"forfeits\":" + std::to_string(s.forfeits) + ",\"table\":" +
+            jsonString(s.assisted       ? "assisted"
+                       : s.speedChanged ? "speed"
+                                        : "standard") +
             ",\"live\":" + (s.live ? "true" : "false") + ",\"finalDigest\":" + jsonString(s.finalDigest) +
             ",\"rank\":" + (s.rank ? std::to_string(*s.rank) : "null");
   }
-  return json + "}";
+  return json + runStatusExtras(s) + "}";
 }
 
 }  // namespace
@@ -151,6 +158,8 @@ void LeagueApi::addRoutes(httplib::Server& server) {
   server.Get(R"(/api/runs/(\d{1,12})/recording)", [this](const httplib::Request& request, httplib::Response& response) {
     guarded(request, response, false, [&](Connections::Borrowed& db) {
       const std::string id = request.matches[1];
+      if (const auto withheld = recordingWithheld(*db, std::stoll(id), nowMs()))
+        return problem(response, 403, *withheld);
       const auto text = Storage(*db).recording(std::stoll(id));
       if (!text) return problem(response, 404, "there is no run " + id);
       response.set_header("Content-Disposition", "attachment; filename=\"quibroll-run-" + id + ".txt\"");
@@ -160,6 +169,14 @@ void LeagueApi::addRoutes(httplib::Server& server) {
   server.Get(R"(/api/boards/(6|12))", [this](const httplib::Request& request, httplib::Response& response) {
     guarded(request, response, false,
             [&](Connections::Borrowed& db) { board(std::stoi(request.matches[1]), request, response, db); });
+  });
+  server.Get("/api/daily", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, false,
+            [&](Connections::Borrowed& db) { serve(response, dailyBoardAnswer(*db, queryValues(request), nowMs())); });
+  });
+  server.Get("/api/daily/wins", [this](const httplib::Request& request, httplib::Response& response) {
+    guarded(request, response, false,
+            [&](Connections::Borrowed& db) { serve(response, dailyWinsAnswer(*db, queryValues(request), nowMs())); });
   });
   server.Delete(R"(/api/runs/(\d{1,12}))", [this](const httplib::Request& request, httplib::Response& response) {
     guarded(request, response, true,
@@ -173,12 +190,16 @@ void LeagueApi::ticket(const httplib::Request& request, httplib::Response& respo
   if (!version.empty() && !verifiers_.contains(version)) {
     return problem(response, 400, "build " + version + " is not accepted here; get a newer one");
   }
+  const auto daily = dailyTicketAsked(*db, queryValues(request), nowMs());
+  if (daily && !daily->problem.empty()) return problem(response, 400, daily->problem);
   Storage storage(*db);
   const auto claim = claimHash(request);
   Ticket t;
   t.id = randomHex(16);
   std::random_device entropy;
-  t.clockHundredths = std::uniform_int_distribution<std::int64_t>(0, 24LL * 360000 - 1)(entropy);
+  t.clockHundredths =
+      daily ? daily->clockHundredths : std::uniform_int_distribution<std::int64_t>(0, 24LL * 360000 - 1)(entropy);
+  if (daily) t.dailyDay = daily->day;
   t.issuedMs = nowMs();
   t.proofBits = claim && storage.claimKeyKnown(*claim) ? 0 : settings_.proofBits;
   storage.addTicket(t);
@@ -204,6 +225,9 @@ void LeagueApi::submit(const httplib::Request& request, httplib::Response& respo
                addresses_.hash(request.remote_addr, nowMs()),
                nowMs()};
   if (!plainInitials(s.initials)) return problem(response, 400, "initials are up to three letters or digits");
+  const auto assisted = declaredAssisted(queryValues(request));
+  if (!assisted) return problem(response, 400, "assisted is 0, or 1 for a tool-assisted run");
+  s.assisted = *assisted || checked.recording->writtenBySolver;
   for (char& c : s.initials) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const Submitted submitted = Storage(*db).submit(s, settings_.largestQueue);
   switch (submitted.outcome) {
@@ -232,7 +256,8 @@ void LeagueApi::board(int course, const httplib::Request& request, httplib::Resp
   const auto offset = offsetText.empty() ? std::optional<std::int64_t>(0) : smallNumber(offsetText, 1'000'000'000);
   const auto limit = limitText.empty() ? std::optional<std::int64_t>(50) : smallNumber(limitText, 200);
   if (!offset || !limit || *limit == 0) return problem(response, 400, "offset from 0, limit from 1 to 200");
-  if (table != "standard" && table != "speed") return problem(response, 400, "table is standard or speed");
+  if (table == "assisted") return serve(response, assistedBoardAnswer(*db, course, queryValues(request)));
+  if (table != "standard" && table != "speed") return problem(response, 400, "table is standard, speed or assisted");
   const BoardPage page = Storage(*db).board(course, table == "speed", *offset, *limit);
   std::string entries;
   for (const BoardEntry& e : page.entries) {

@@ -28,18 +28,24 @@ a { color: #55ffff; }
 league gave it and the standard files. A replay proves what was played, not who played it: it cannot tell a
 tool-assisted run from a human one, nor slowed-down play. A run is marked <em>live</em> when the real time
 between its ticket and its submission covers its whole length. Runs that changed the speed during play have
-tables of their own.</p>
+tables of their own, and so have runs declared tool-assisted or written by the game's solver. The daily course
+starts at one clock a day (UTC) for everyone; its recordings are shown once the day's board is final.</p>
 <div id="tables"></div>
 <script>
-const tables = [[6, "standard", "Six holes"], [12, "standard", "Twelve holes"],
-                [6, "speed", "Six holes, speed changed"], [12, "speed", "Twelve holes, speed changed"]];
+const tables = [["/api/daily?course=6", "Daily course, six holes"], ["/api/daily?course=12", "Daily course, twelve holes"],
+                ["/api/boards/6?table=standard", "Six holes"], ["/api/boards/12?table=standard", "Twelve holes"],
+                ["/api/boards/6?table=speed", "Six holes, speed changed"],
+                ["/api/boards/12?table=speed", "Twelve holes, speed changed"],
+                ["/api/boards/6?table=assisted", "Six holes, tool-assisted"],
+                ["/api/boards/12?table=assisted", "Twelve holes, tool-assisted"]];
 function cell(row, text) { const td = document.createElement("td"); td.textContent = text; row.appendChild(td); return td; }
-async function show(course, table, title, offset) {
-  const answer = await fetch(`/api/boards/${course}?table=${table}&offset=${offset}&limit=50`);
-  const board = await answer.json();
+async function show(board, title) {
+  const answer = await fetch(`${board}&offset=0&limit=50`);
+  board = await answer.json();
   const section = document.createElement("section");
   const heading = document.createElement("h2");
-  heading.textContent = `${title} (${board.count})`;
+  const day = board.day ? `, ${board.day} at ${board.clock}` : "";
+  heading.textContent = `${title}${day} (${board.count})`;
   section.appendChild(heading);
   const t = document.createElement("table");
   const head = t.insertRow();
@@ -50,6 +56,7 @@ async function show(course, table, title, offset) {
     const row = t.insertRow();
     cell(row, e.rank); cell(row, e.initials); cell(row, e.total); cell(row, e.live ? "live" : ""); cell(row, e.version);
     const links = cell(row, "");
+    if (board.day && !board.final) continue;  // the day's recordings are kept back until its board is final
     const link = document.createElement("a");
     link.href = `/api/runs/${e.id}/recording`; link.textContent = "download";
     links.appendChild(link);
@@ -71,7 +78,7 @@ let page = null;  // where the league serves the browser build, if it does
     play.innerHTML = `<a id="play" href="${page}">Play a league course in the browser</a>`;
     document.getElementById("tables").before(play);
   }
-  for (const [course, table, title] of tables) await show(course, table, title, 0);
+  for (const [board, title] of tables) await show(board, title);
 })();
 </script>
 </body>

@@ -13,6 +13,7 @@
 
 #include "league/admission.h"
 #include "league/league_api.h"
+#include "league/reverify_command.h"
 #include "league/storage.h"
 
 namespace {
@@ -33,13 +34,15 @@ std::filesystem::path besideThisProgram(const char* name) {
 int main(int argc, char** argv) {
   using namespace quib::league;
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ReverifyFlags reverifying = takeReverifyFlags(arguments);
   const ParsedLeagueSettings parsed = parseLeagueSettings(arguments);
   if (parsed.help) {
-    std::cout << leagueUsage();
+    std::cout << leagueUsage() << reverifyUsage();
     return 0;
   }
-  if (!parsed.settings) {
-    std::cerr << "quibroll-league: " << parsed.error << "\nTry 'quibroll-league --help' for more information.\n";
+  if (!parsed.settings || !reverifying.error.empty()) {
+    std::cerr << "quibroll-league: " << (parsed.settings ? reverifying.error : parsed.error)
+              << "\nTry 'quibroll-league --help' for more information.\n";
     return 2;
   }
   LeagueSettings settings = *parsed.settings;
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
     std::cerr << "quibroll-league: bubblewrap is missing or does not work here; verifiers run with their limits only\n";
     settings.sandbox = false;
   }
+  if (reverifying.wanted()) return reverifyCommand(reverifying, settings, archive, scratch);
   const FoundVerifiers found = findVerifiers(settings.verifierPrograms, settings.sandbox, settings.limits);
   if (!found.error.empty()) {
     std::cerr << "quibroll-league: " << found.error << "\n";

@@ -1,13 +1,20 @@
 // quibroll-league-play: plays one league course in the window and submits it.
 //
-//   quibroll-league-play URL [--quibroll PROGRAM] [--claim-key FILE] [--wait-seconds N]
+//   quibroll-league-play URL [--daily] [--quibroll PROGRAM] [--claim-key FILE] [--pending FILE]
+//                            [--wait-seconds N] [--send-pending]
 //
-// It takes a ticket from the league at URL (http://HOST:PORT), starts the
+// It takes a ticket from the league at URL (http://HOST:PORT), of today's
+// daily course with --daily (the day by this machine's clock, in UTC), starts the
 // game in a window at the ticket's clock on an empty data folder (the
 // standard files), recording; when the window closes it sends the course
 // and waits for the verdict (up to N seconds, default 120). The claim key
 // that proves the runs are the player's own is kept in FILE (default:
 // quibroll/league-claim-key in the XDG data home), made on first use.
+//
+// A finished course is kept (--pending, default quibroll/league-pending
+// beside the claim key) until the league answers it, and sent again with
+// growing waits meanwhile: one the league did not answer in time is sent
+// first the next time, or with --send-pending alone.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +24,15 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "app/version.h"
+#include "host/errors.h"
 #include "league/address_ranges.h"
+#include "league/daily_course.h"
 #include "league/league_client.h"
+#include "league/pending_runs.h"
+#include "league/worker.h"
 
 namespace {
 
@@ -62,6 +74,46 @@ int runGame(const std::filesystem::path& program, const std::string& clock, cons
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The league's word on a run it has: 0 once verified.
+int reportVerdict(LeagueClient& league, std::int64_t id, int waitSeconds, const std::string& url) {
+  std::cout << "Sent as run " << id << "; verifying...\n";
+  const Json verdict = league.finalStatus(id, std::chrono::seconds(waitSeconds));
+  const std::string status = verdict["status"].text();
+  if (status == "verified") {
+    std::cout << "Verified: " << verdict["total"].text() << " over " << verdict["course"].number() << " holes";
+    if (verdict["rank"].number() > 0) std::cout << ", rank " << verdict["rank"].number();
+    if (const std::string day = verdict["daily"].text(); !day.empty()) std::cout << " on the daily course of " << day;
+    std::cout << " (" << url << "/)\n";
+    return 0;
+  }
+  std::cout << "Run " << id << " is " << (status.empty() ? "not verified yet" : status) << ": "
+            << verdict["reason"].text() << "\n";
+  return 1;
+}
+
+// Sends what is kept until the league answers it; for each run answered,
+// its verdict. 0 when every run is verified.
+int sendKept(LeagueClient& league, PendingRuns& pending, const std::string& key, int waitSeconds,
+             const std::string& url, const std::filesystem::path& pendingFile) {
+  const auto sent = sendPending(league, pending, key, Backoff{}, std::chrono::seconds(waitSeconds),
+                                [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+  int result = 0;
+  for (const SentRun& run : sent) {
+    if (!run.answered) {
+      std::cerr << "quibroll-league-play: the league has not answered; the course is kept in " << pendingFile
+                << " and sent the next time (or now: quibroll-league-play " << url << " --send-pending)\n";
+      result = 1;
+    } else if (run.id == 0) {
+      std::cerr << "quibroll-league-play: the league did not take the run: "
+                << (run.problem.empty() ? "no reason given" : run.problem) << "\n";
+      result = 1;
+    } else if (reportVerdict(league, run.id, waitSeconds, url) != 0) {
+      result = 1;
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,14 +121,23 @@ int main(int argc, char** argv) {
   std::string url;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quibroll";
   std::filesystem::path keyFile = defaultKeyFile();
+  std::filesystem::path pendingFile;
+  bool onlyKept = false;
   int waitSeconds = 120;
+  bool daily = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == "--wait-seconds" && i + 1 < a.size() && std::atoi(a[i + 1].c_str()) > 0) {
+    if (a[i] == "--daily") {
+      daily = true;
+    } else if (a[i] == "--wait-seconds" && i + 1 < a.size() && std::atoi(a[i + 1].c_str()) > 0) {
       waitSeconds = std::atoi(a[++i].c_str());
     } else if (a[i] == "--quibroll" && i + 1 < a.size()) {
       program = a[++i];
     } else if (a[i] == "--claim-key" && i + 1 < a.size()) {
       keyFile = a[++i];
+    } else if (a[i] == "--pending" && i + 1 < a.size()) {
+      pendingFile = a[++i];
+    } else if (a[i] == "--send-pending") {
+      onlyKept = true;
     } else if (url.empty() && a[i].starts_with("http://")) {
       url = a[i];
     } else {
@@ -86,8 +147,8 @@ int main(int argc, char** argv) {
   }
   const std::size_t colon = url.rfind(':');
   if (url.empty() || colon < 7) {
-    std::cerr << "usage: quibroll-league-play http://HOST:PORT [--quibroll PROGRAM] [--claim-key FILE] "
-                 "[--wait-seconds N]\n";
+    std::cerr << "usage: quibroll-league-play http://HOST:PORT [--daily] [--quibroll PROGRAM] [--claim-key FILE] "
+                 "[--pending FILE] [--wait-seconds N] [--send-pending]\n";
     return 2;
   }
   const std::string host = url.substr(7, colon - 7);
@@ -98,9 +159,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (pendingFile.empty()) pendingFile = keyFile.parent_path() / "league-pending";
+  std::optional<PendingRuns> pending;
+  try {
+    pending.emplace(pendingFile);
+  } catch (const quib::FatalError& failure) {
+    std::cerr << "quibroll-league-play: " << failure.what() << "\n";
+    return 1;
+  }
+
   LeagueClient league(host, port);
+  if (!pending->runs().empty()) {
+    std::cout << "Sending " << pending->runs().size() << " course(s) kept from before...\n";
+    const int kept = sendKept(league, *pending, *key, waitSeconds, url, pendingFile);
+    if (onlyKept) return kept;
+  } else if (onlyKept) {
+    std::cout << "No course is waiting to be sent.\n";
+    return 0;
+  }
   std::string problem;
-  const auto ticket = league.ticket(std::string(quib::kVersion), *key, problem);
+  // Today by this machine's clock, in UTC, as the league counts days.
+  const std::string day = daily ? utcDay(nowMs()) : "";
+  const auto ticket = league.ticket(std::string(quib::kVersion), *key, problem, day);
   if (!ticket) {
     std::cerr << "quibroll-league-play: no ticket: " << problem << "\n";
     return 1;
@@ -112,7 +192,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = folderName;
   const std::filesystem::path recording = folder / "league-run.txt";
-  std::cout << "A league course starts at " << ticket->clock << ". Play it to the end; then close the window.\n";
+  std::cout << (daily ? "The daily course of " + day : std::string("A league course")) << " starts at " << ticket->clock
+            << ". Play it to the end; then close the window.\n";
   const int played = runGame(program, ticket->clock, folder / "data", recording);
   std::ifstream in(recording, std::ios::binary);
   std::stringstream text;
@@ -128,27 +209,11 @@ int main(int argc, char** argv) {
     std::cerr << "quibroll-league-play: " << run.problem << "\n";
     return 1;
   }
-  LeagueClient::Answer sent;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    sent = league.submit(*ticket, run.recording->canonical, *key);
-    if (sent.status == 200 || sent.status == 202 || sent.status == 400) break;
-    sleep(static_cast<unsigned>(sent.retryAfter.empty() ? 2 : std::min(30, std::atoi(sent.retryAfter.c_str()))));
-  }
-  if (sent.status != 200 && sent.status != 202) {
-    std::cerr << "quibroll-league-play: the league did not take the run: " << sent.json["error"].text() << "\n";
+  try {
+    pending->add({ticket->id, ticket->proof, "", run.recording->canonical});
+  } catch (const quib::FatalError& failure) {
+    std::cerr << "quibroll-league-play: " << failure.what() << "\n";
     return 1;
   }
-  const auto id = static_cast<std::int64_t>(sent.json["id"].number());
-  std::cout << "Sent as run " << id << "; verifying...\n";
-  const Json verdict = league.finalStatus(id, std::chrono::seconds(waitSeconds));
-  const std::string status = verdict["status"].text();
-  if (status == "verified") {
-    std::cout << "Verified: " << verdict["total"].text() << " over " << verdict["course"].number() << " holes";
-    if (verdict["rank"].number() > 0) std::cout << ", rank " << verdict["rank"].number();
-    std::cout << " (" << url << "/)\n";
-    return 0;
-  }
-  std::cout << "Run " << id << " is " << (status.empty() ? "not verified yet" : status) << ": "
-            << verdict["reason"].text() << "\n";
-  return 1;
+  return sendKept(league, *pending, *key, waitSeconds, url, pendingFile);
 }

@@ -26,9 +26,11 @@ void HoleSplits::holeEnded(const CourseRecord& course) {
       giveUpTheFile(error.what());
     }
   }
-  const std::string line = splitLine(before, course) + "\n";
-  std::fputs(line.c_str(), out_);
-  std::fflush(out_);
+  lastLine_ = splitLine(before, course);
+  if (out_ != nullptr) {
+    std::fputs((lastLine_ + "\n").c_str(), out_);
+    std::fflush(out_);
+  }
   bests_ = before;
   takeIn(bests_, gained);
 }

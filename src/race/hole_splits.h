@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/course_watch.h"
 #include "race/splits_folder.h"
@@ -15,7 +16,7 @@ namespace quib {
 // its splits file and each hole's are kept there at once; without one they
 // start empty and live in memory only. A splits file that cannot be read or
 // written is said once on the standard error, and the splits go on in memory:
-// the game never notices.
+// the game never notices. Without `out` the lines are only kept.
 class HoleSplits {
  public:
   HoleSplits(std::FILE* out, std::optional<SplitsFolder> folder);
@@ -24,6 +25,8 @@ class HoleSplits {
   void holeEnded(const CourseRecord& course);
 
   const SplitsTable& bests() const { return bests_; }
+  // The line of the hole that ended last; empty before the first.
+  const std::string& lastLine() const { return lastLine_; }
 
  private:
   void giveUpTheFile(const char* why);
@@ -31,6 +34,7 @@ class HoleSplits {
   std::FILE* out_;
   std::optional<SplitsFolder> folder_;
   SplitsTable bests_;
+  std::string lastLine_;
 };
 
 }  // namespace quib

@@ -320,6 +320,16 @@ TEST(CommandLine, ReadsTheRecordingOptions) {
     EXPECT_TRUE(splits.options->splits);
   }
 
+  // A ghost races a game headless, in a window or in a window's replay.
+  for (const std::vector<std::string_view>& arguments :
+       {std::vector<std::string_view>{"--headless", "--script", "a", "--ghost", "par"},
+        {"--ghost", "best"},
+        {"--replay", "a", "--ghost=run.txt"}}) {
+    const auto ghost = parseCommandLine(arguments);
+    ASSERT_TRUE(ghost.options) << *ghost.error;
+    EXPECT_EQ(ghost.options->ghost, std::string(arguments.back().substr(arguments.back().find('=') + 1)));
+  }
+
   const auto replay = parseCommandLine(std::vector<std::string_view>{"--replay", "rec.txt", "--scale", "2"});
   ASSERT_TRUE(replay.options) << *replay.error;
   EXPECT_EQ(replay.options->action, CommandLine::Action::Play);
@@ -348,6 +358,11 @@ TEST(CommandLine, RecordingOptionsThatDoNotGoTogetherSaySo) {
       {{"--script", "a", "--splits"}, "--splits works only with --headless or --verify FILE"},
       {{"--replay", "a", "--splits"}, "--splits works only with --headless or --verify FILE"},
       {{"--max-emulated-seconds", "5"}, "--max-emulated-seconds works only with --verify FILE"},
+      {{"--verify", "a", "--ghost", "par"},
+       "--verify takes only --json, --max-emulated-seconds and --splits, not --ghost"},
+      {{"--solve", "a", "--ghost", "par"}, "--ghost races a game that is played, not one that is solved"},
+      {{"--ghost"}, "--ghost needs a recording or script, best or par"},
+      {{"--ghost", ""}, "--ghost takes a recording or script, best or par, not ''"},
       {{"--verify", "a", "--max-emulated-seconds", "0"},
        "--max-emulated-seconds takes a whole number of seconds from 1 to 86400, not '0'"},
       {{"--verify", "a", "--max-emulated-seconds", "86401"},

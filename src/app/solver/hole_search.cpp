@@ -397,6 +397,13 @@ class BeamSearch {
     // A pixel of the ball's way weighs as much as 16 of the pusher's way to
     // it: the pusher is kept close enough to steer. Its way goes round the
     // walls: a ball beyond a wall is found by going round it.
+    if (kind.holdsAhead > 0) {
+      // To the pixel: the ball is held only while the pusher stands in its
+      // way across, and a cell's worth off it is no hold at all.
+      const int way = layout->pusherWays.between(pusher, ball);
+      const int aheadX = ball.x + s.ballDx * kind.holdsAhead;
+      return ballWay * 64 + way * 4 + std::abs(pusher.x - aheadX) + std::abs(pusher.y - ball.y);
+    }
     return ballWay * 16 + layout->pusherWays.between(pusher, ball);
   }
 

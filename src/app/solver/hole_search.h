@@ -56,6 +56,13 @@ struct BeamKind {
   // pusher drawn over the hole's middle ends it as the ball does, and on
   // maze 12 the hole may jump to where the pusher stands.
   bool pusherCovers = false;
+  // When not 0, the pusher is measured, to the pixel, to the place this
+  // many pixels ahead of the ball across: a ball that bounces off the pusher
+  // at its side reads no probe above or below it in that frame, and the
+  // pusher does not move in a frame the ball bounces, so a ball held that
+  // way as it meets a thin wall sinks through it (maze 8's bar above its
+  // hole). Only with `tunnels`.
+  int holdsAhead = 0;
 };
 
 struct SearchLimits {
@@ -64,11 +71,17 @@ struct SearchLimits {
   int widestBeam = 2048;  // the search widens its beam up to this many lines of play
   // At each width one beam of each of these kinds; holes differ in which wins.
   std::vector<BeamKind> beams{
-      {4, 8},       {4, 0, false, false, true},  // the pusher to the hole
-      {8, 8},       {2, 8},
-      {4, 0},       {16, 0},
-      {4, 8, true},                       // the walls to come
-      {8, 0, true}, {8, 0, false, true},  // through thin walls
+      {4, 8},
+      {4, 0, false, false, true},  // the pusher to the hole
+      {8, 8},
+      {2, 8},
+      {4, 0},
+      {16, 0},
+      {4, 8, true},  // the walls to come
+      {8, 0, true},
+      {8, 0, false, true},  // through thin walls
+      {4, 0, false, true, false, 8},
+      {2, 0, false, true, false, 8},  // the ball held at a thin wall
   };
   // After a width whose beams found a better line, that line is searched
   // again from this many points evenly along it (0: not at all), so that

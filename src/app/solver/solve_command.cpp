@@ -15,9 +15,11 @@ namespace quib {
 namespace {
 
 // The script begins with the header a recording begins with, so that
-// --verify names the build that solved it and the league takes it as written.
+// --verify names the build that solved it and the league takes it as written,
+// on its table of tool-assisted runs.
 void writeScript(const std::filesystem::path& file, const std::string& text) {
-  if (const std::optional<std::string> why = writeGivenFile(file, headerLine() + text)) {
+  if (const std::optional<std::string> why =
+          writeGivenFile(file, headerLine() + std::string(kSolverMark) + "\n" + text)) {
     throw FatalError("quibroll: cannot write the script " + file.string() + ": " + *why);
   }
 }

@@ -30,6 +30,7 @@
 #include "platform/sdl/speaker.h"
 #include "platform/sdl/window_clock.h"
 #include "practice/practice_keys.h"
+#include "race/race_overlay.h"
 
 namespace quib {
 
@@ -103,6 +104,7 @@ struct SdlPlatform::Impl {
     resumed = std::move(options.resumed);
     if (options.playback) playback.emplace(std::move(*options.playback));
     practice = options.practice;
+    race = options.race;
     // The PC is switched on as the window opens: emulated time 0 is now. The
     // first thing the game does is wait (the title's two seconds), and that
     // wait must last its time, not start the clock.
@@ -123,6 +125,7 @@ struct SdlPlatform::Impl {
   // at this moment: a game killed while doing it is resumed from here.
   void markTime(const Pc& pc) {
     if (recorder) recorder->reached(pc.now());
+    if (race) race->look(pc);
   }
   void describe() const;
   void reportPictures() const;
@@ -171,6 +174,7 @@ struct SdlPlatform::Impl {
   PracticeKeys* practice = nullptr;
   bool keysHeld = false;  // standing by for a practice: the PC gets no key
   bool keyHeldBack = false;
+  RaceOverlay* race = nullptr;
   std::string title = "QuibRoll";
   Nanos lastTitle = INT64_MIN / 2;
   Nanos lastQuickPump = INT64_MIN / 2;
@@ -360,6 +364,12 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
       }
       break;
     case SDL_KEYDOWN: {
+      // The race's own keys never reach the game.
+      if (race && (event.key.keysym.sym == SDLK_F9 || event.key.keysym.sym == SDLK_F10)) {
+        if (event.key.repeat == 0) event.key.keysym.sym == SDLK_F9 ? race->toggleSplits() : race->toggleKeys();
+        mayHaveDrawn(wallNow());
+        break;
+      }
       const KeyEffect effect = mapSdlKey(event.key.keysym);
       if (effect.kind == KeyEffect::Kind::ToggleFullScreen && event.key.repeat == 0) {
         view.toggleFullScreen();
@@ -432,6 +442,7 @@ void SdlPlatform::Impl::saveScreen(const Pc& pc) {
 }
 
 void SdlPlatform::Impl::present(const Pc& pc) {
+  if (race && race->takeChange()) dirty = true;
   if (!dirty && shown.matches(pc)) {
     schedule.unchanged();
     return;
@@ -439,6 +450,7 @@ void SdlPlatform::Impl::present(const Pc& pc) {
   // The key picker is drawn over the window's picture only, never into
   // the PC's screen: screenshots, dumps and recordings know nothing of it.
   Picture picture = renderScreen(pc);
+  if (race) race->drawOver(picture);
   if (gamepads) gamepads->picker().drawOver(picture);
   const Nanos began = wallNow();
   view.show(picture, dirty);

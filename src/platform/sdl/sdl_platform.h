@@ -14,6 +14,7 @@
 namespace quib {
 
 class PracticeKeys;
+class RaceOverlay;
 
 struct WindowOptions {
   std::optional<Nanos> startOfDay;                  // --clock; the wall clock when absent
@@ -41,6 +42,8 @@ struct WindowOptions {
   std::optional<std::vector<Nanos>> playback{};
   // --practice: the practice's own keys go here instead of to the PC.
   PracticeKeys* practice = nullptr;
+  // Drawn over the window's picture (F9 and F10 are its keys); it outlives the window.
+  RaceOverlay* race = nullptr;
 };
 
 class SessionRecorder;

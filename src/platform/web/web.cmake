@@ -23,7 +23,7 @@ if(QUIBROLL_WEB_PAGE)
     src/platform/web/page_arguments.cpp)
 
   set(QUIBROLL_WEB_EXPORTS _main _quibroll_key_effect _malloc _free
-    _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_toggle _quibroll_picker_open _quibroll_picker_touch)
+    _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_close _quibroll_picker_open _quibroll_picker_touch)
   list(JOIN QUIBROLL_WEB_EXPORTS , QUIBROLL_WEB_EXPORTS)
   set(QUIBROLL_WEB_LINK
     -sASYNCIFY -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sMALLOC=emmalloc
@@ -83,7 +83,8 @@ if(QUIBROLL_WEB_PAGE)
     ${QUIBROLL_WEB_SITE}/quibroll.wasm.gz ${QUIBROLL_WEB_SITE}/quibroll.js.gz)
 
   # The page itself is plain files, copied beside the program.
-  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js folder.js watch.js page.js)
+  set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js league-play.js folder.js watch.js touch.js app.js
+    page.js manifest.webmanifest)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz
@@ -93,6 +94,33 @@ if(QUIBROLL_WEB_PAGE)
     list(APPEND copied ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz)
   endforeach()
   add_custom_target(quibroll_page_files ALL DEPENDS ${copied})
+
+  # The app's icons, drawn by the game's own icon code under node (its PNG
+  # file stored, as the headless runner's under node), and the service
+  # worker, which lists every file of the site with its digest
+  # (tools/web-app.mjs).
+  add_executable(quibroll_page_icon tools/make_icon.cpp src/platform/web/stored_png_file.cpp)
+  target_link_libraries(quibroll_page_icon PRIVATE quibroll_app)
+  target_link_options(quibroll_page_icon PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  set(icons ${QUIBROLL_WEB_SITE}/icon-192.png ${QUIBROLL_WEB_SITE}/icon-512.png ${QUIBROLL_WEB_SITE}/icon-maskable.png)
+  list(TRANSFORM icons APPEND .gz OUTPUT_VARIABLE icons_packed)
+  add_custom_command(OUTPUT ${icons} ${icons_packed}
+    COMMAND ${QUIBROLL_NODE} --no-experimental-fetch $<TARGET_FILE:quibroll_page_icon> ${CMAKE_BINARY_DIR}/icon 32
+    COMMAND ${QUIBROLL_NODE} ${CMAKE_SOURCE_DIR}/tools/web-app.mjs icons ${CMAKE_BINARY_DIR}/icon/32x32/quibroll.png
+      ${QUIBROLL_WEB_SITE}
+    COMMAND ${QUIBROLL_GZIP} -9nkf ${icons}
+    DEPENDS quibroll_page_icon ${CMAKE_SOURCE_DIR}/tools/web-app.mjs
+    COMMENT "Drawing the app's icons")
+  add_custom_target(quibroll_page_icons ALL DEPENDS ${icons} ${icons_packed})
+  # Made at every build, after everything else in the site (a file of the
+  # same bytes when nothing changed).
+  set(worker ${QUIBROLL_WEB_SITE}/service-worker.js)
+  add_custom_target(quibroll_service_worker ALL
+    COMMAND ${QUIBROLL_NODE} ${CMAKE_SOURCE_DIR}/tools/web-app.mjs worker ${CMAKE_SOURCE_DIR}/web/service-worker.js
+      ${QUIBROLL_WEB_SITE}
+    COMMAND ${QUIBROLL_GZIP} -9nkf ${worker}
+    COMMENT "Listing the site's files for its service worker")
+  add_dependencies(quibroll_service_worker quibroll_site quibroll_page_files quibroll_page_icons)
 endif()
 
 # The headless runner under node, on the real file system: the same program

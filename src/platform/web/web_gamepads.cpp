@@ -38,8 +38,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quibroll_pad_read(int pad, const float* valu
 // A pad the browser no longer lists: unplugged, or the page lost it.
 extern "C" EMSCRIPTEN_KEEPALIVE void quibroll_pad_gone(int pad) { quib::page::gamepadKeys().detach(pad); }
 
-// The touch keys' picker button.
-extern "C" EMSCRIPTEN_KEEPALIVE void quibroll_picker_toggle() { quib::page::gamepadKeys().togglePicker(); }
+// The touch keys' letters type a key while a gamepad has the picker open,
+// and the picker then closes as it does when it types one itself.
+extern "C" EMSCRIPTEN_KEEPALIVE void quibroll_picker_close() {
+  if (quib::page::gamepadKeys().picker().isOpen()) quib::page::gamepadKeys().togglePicker();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE int quibroll_picker_open() {
   return quib::page::gamepadKeys().picker().isOpen() ? 1 : 0;

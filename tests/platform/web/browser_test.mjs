@@ -9,11 +9,21 @@
 //   lost_key      the same with one steering key left out must fail to match
 //                 (the test can fail)
 //   touch         taps on the touch keys play the same game as the keys, and
-//                 a whole course with its initials, typed on the key picker
+//                 a whole course with its initials, typed on the pad's letters
+//   touch_portrait, touch_landscape, touch_desktop  a phone held upright and
+//                 sideways and a desktop with a touch screen: the picture and
+//                 the keys where a thumb finds them, every target 44 x 44 or
+//                 more and on the screen, every key a screen names on the pad,
+//                 the touch help, full screen with the keys and its way out,
+//                 a gamepad's key picker shown as the pad's letters too,
+//                 and a whole course to the initials by touch alone in full
+//                 screen and out of it (a tap on the picture is Space), its
+//                 end beside the picture with Play again; screenshots of each
+//                 layout kept in the build folder's browser-artifacts
 //   gamepad       a gamepad (a stand-in for the browser's) plays the same
 //                 game as the keys, its picker is shown over the canvas only
 //                 and never in a screenshot, and it plays a whole course with
-//                 its initials
+//                 its initials (the last clicked on the picker)
 //   controls      after a click on each of the page's controls, an arrow key
 //                 steers the pusher and leaves the control as it was
 //   static_host   served by a plain web server, the page offers no league
@@ -92,6 +102,8 @@ const quibrollBinary = option('quibroll');
 const toneList = option('tone-list');
 const leagueBinary = option('league');
 const integerList = option('integer-list');
+// Where the screenshots of the touch layouts are kept for a person to look at.
+const artifacts = rest.includes('--artifacts') ? option('artifacts') : path.join(os.tmpdir(), 'quibroll-artifacts');
 const sourceDir = path.resolve(site, '..', '..');
 const courseScript = path.join(sourceDir, 'bench/expiring_course.script');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-browser-'));
@@ -401,17 +413,16 @@ async function touch(browser, address) {
   for (const [seconds, place] of taps) {
     await stepTo(course, seconds);
     if (!/^Key[ABC]$/.test(place)) {
-      await course.tap(`#pad button[data-place="${place}"]`);
+      await course.tap(`#pad button[data-place="${place}"]:visible`);
       continue;
     }
-    // The initials on the key picker: its button, then the letter on the screen.
-    await course.tap('#picker-toggle');
-    await course.waitForFunction(() => window.quibroll.pickerShown);
-    await tapPickerKey(course, 0, place.charCodeAt(3) - 'A'.charCodeAt(0));
-    await course.waitForFunction(() => !window.quibroll.pickerShown);
+    // The initials on the letters, shown in place of the keys while typed.
+    await course.tap('#letters-toggle');
+    await course.tap(`#pad button[data-place="${place}"]:visible`);
+    await course.tap('#letters-done');
     picked++;
   }
-  check(picked === 3, `the initials were typed on the picker (${picked} letters)`);
+  check(picked === 3, `the initials were typed on the letters (${picked} letters)`);
   await course.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
   await course.waitForFunction(() => window.quibroll.filesKept === window.quibroll.fileChanges);
   const scores = await course.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
@@ -421,12 +432,266 @@ async function touch(browser, address) {
   await context.close();
 }
 
-// A touch on a key of the open picker, by its row and column: the picker's
+// A click on a key of the open picker, by its row and column: the picker's
 // slots are 22 x 12 pixels on a pitch of 24 x 13 from (5, 161) of a 320 x 200
 // picture (the text screen's is as wide, in twice as many pixels).
-async function tapPickerKey(page, row, column) {
+async function clickPickerKey(page, row, column) {
   const box = await page.locator('#screen').boundingBox();
-  await page.touchscreen.tap(box.x + box.width * (5 + 24 * column + 11) / 320, box.y + box.height * (161 + 13 * row + 6) / 200);
+  await page.mouse.click(box.x + box.width * (5 + 24 * column + 11) / 320, box.y + box.height * (161 + 13 * row + 6) / 200);
+}
+
+// ---- the page on touch screens, laid out for thumbs ----
+
+// [the screen, the way touch.js lays it out]: a phone held upright and held
+// sideways (three device pixels a CSS pixel), and a desktop with a touch
+// screen, which keeps its bar in sight.
+const kTouchScreens = {
+  portrait: [{ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true }, 'upright'],
+  landscape: [{ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true }, 'sideways'],
+  desktop: [{ viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1, isMobile: false }, 'sideways'],
+};
+
+// The keys each of the game's screens names, by their places: all of them
+// are keys on the pad, the letters of the initials on its letters.
+const kNamedKeys = [
+  ['the instructions', ['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'KeyG', 'KeyS', 'KeyE', 'KeyD', 'KeyF', 'KeyH',
+                        'KeyI', 'KeyB', 'KeyN', 'KeyP', 'KeyT', 'NumpadAdd', 'KeyO', 'KeyQ']],
+  ['the course length', ['Digit1', 'Digit2']],
+  ['the quit dialog', ['KeyQ', 'KeyC', 'KeyN']],
+  ['the forfeit dialog and the another-game prompt', ['KeyY', 'KeyN']],
+  ['the option menu', ['Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'KeyY', 'KeyN', 'KeyA']],
+  ['any key', ['Space']],
+];
+const kInitials = [...'ABCDEFGHIJKLMNOPQRSTUVWXYZ'].map((letter) => 'Key' + letter).concat('Backspace');
+
+// The places of the pad's keys that are wholly on the screen now.
+const keysOnScreen = (page) => page.evaluate(() => [...document.querySelectorAll('#pad button[data-place]')]
+  .filter((button) => {
+    const box = button.getBoundingClientRect();
+    return box.width > 0 && box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+  }).map((button) => button.dataset.place));
+
+async function checkNamedKeys(page, what) {
+  const shown = new Set(await keysOnScreen(page));
+  for (const [screen, places] of kNamedKeys) {
+    const missing = places.filter((place) => !shown.has(place));
+    check(missing.length === 0, `${what}: every key ${screen} names is on the screen${missing.length ? ', not ' + missing : ''}`);
+  }
+  await page.tap('#letters-toggle');
+  const letters = new Set(await keysOnScreen(page));
+  const missing = kInitials.filter((place) => !letters.has(place));
+  check(missing.length === 0, `${what}: the letters and Backspace of the initials are on the screen` +
+                              (missing.length ? ', not ' + missing : ''));
+  await page.tap('#letters-done');
+}
+
+// Every target a finger can hit that is on the screen now (in full screen,
+// the stage's alone): a button, a link, a menu, or the label a box or a
+// slider sits in; its box, and whether it is one of the stage's.
+async function visibleTargets(page) {
+  return page.evaluate(() => {
+    const targets = [];
+    for (const element of document.querySelectorAll('button, a[href], select, input, label')) {
+      if (element.matches('input') && (element.closest('label') || element.type === 'file')) continue;
+      if (document.fullscreenElement && !document.fullscreenElement.contains(element)) continue;
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0 || getComputedStyle(element).visibility === 'hidden') continue;
+      const name = element.id || element.dataset.place || element.textContent.trim().replace(/\s+/g, ' ').slice(0, 24);
+      targets.push({ name, left: box.left, top: box.top, right: box.right, bottom: box.bottom,
+                     width: box.width, height: box.height, staged: element.closest('#stage') !== null });
+    }
+    return { targets, width: innerWidth, height: innerHeight };
+  });
+}
+
+// Every visible target at least 44 x 44 CSS pixels and inside the screen:
+// the stage's wholly, the rest across (a page scrolls down, never sideways),
+// and on a desktop the bar above the fold as well.
+async function checkTargets(page, what, wholly, least = 20) {
+  const { targets, width, height } = await visibleTargets(page);
+  const small = targets.filter((t) => t.width < 44 || t.height < 44);
+  const outside = targets.filter((t) => t.left < 0 || t.right > width + 0.5 ||
+                                        ((t.staged || wholly) && (t.top < 0 || t.bottom > height + 0.5)));
+  const show = (list) => list.slice(0, 4).map((t) => `${t.name} ${Math.round(t.width)}x${Math.round(t.height)} at ` +
+                                                   `(${Math.round(t.left)}, ${Math.round(t.top)})`).join(', ');
+  check(targets.length >= least && small.length === 0,
+        `${what}: all ${targets.length} targets are 44 x 44 or more${small.length ? ': ' + show(small) : ''}`);
+  check(outside.length === 0, `${what}: every target is inside the ${width} x ${height} screen` +
+                              (outside.length ? ': ' + show(outside) : ''));
+  return targets;
+}
+
+const boxOf = (page, selector) => page.evaluate((s) => {
+  const box = document.querySelector(s).getBoundingClientRect();
+  return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height };
+}, selector);
+
+// The picture and the two groups of keys where the layout puts them:
+// upright the picture as wide as the screen at 4:3 with the keys under it,
+// the cross on the left; sideways the picture as tall as the screen (less
+// the bar's room on a desktop) with the cross on its left and the action
+// keys on its right, all of them inside the screen.
+async function checkShape(page, layout, way, full) {
+  const what = `${layout}${full ? ', full screen' : ''}`;
+  const [stageWay, screen, picture, cross, space, bar] = await Promise.all([
+    page.evaluate(() => document.getElementById('stage').className), page.evaluate(() => [innerWidth, innerHeight]),
+    boxOf(page, '#screen'), boxOf(page, '#pad-left .down'), boxOf(page, '#pad-right .wide'), boxOf(page, '#bar')]);
+  const [width, height] = screen;
+  check(stageWay === way, `${what}: laid out ${stageWay}, as ${way} is expected`);
+  const near = (a, b) => Math.abs(a - b) <= 1;
+  if (way === 'upright') {
+    check(near(picture.width, width) && near(picture.height, width * 3 / 4),
+          `${what}: the picture is as wide as the screen at 4:3 (${picture.width} x ${picture.height})`);
+    check(cross.top >= picture.bottom && space.top >= picture.bottom && cross.right < space.left,
+          `${what}: the cross and the keys are under the picture, the cross on the left`);
+  } else {
+    const tall = full || layout !== 'desktop' ? height : bar.top;
+    check(near(picture.height, tall) || (layout === 'desktop' && !full && picture.height >= tall - 24 && bar.bottom <= height),
+          `${what}: the picture is as tall as the screen allows (${picture.width} x ${picture.height}, bar at ${bar.bottom})`);
+    check(cross.right <= picture.left && space.left >= picture.right,
+          `${what}: the cross is left of the picture and the action keys right of it`);
+  }
+}
+
+// The keys' full screen key tapped: the stage goes full screen and is laid
+// out anew.
+async function enterFullScreen(page) {
+  await page.tap('#pad-fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement?.id === 'stage' &&
+                             document.getElementById('pad-fullscreen').textContent === 'Exit');
+}
+
+// A whole course by touch alone, its initials and all, in the layout, in
+// full screen or not: the course of the benchmarks (every hole runs out its
+// eight minutes), Space a tap on the picture, the rest the pad's keys and
+// its letters. The tap that begins the first hole starts it as the key
+// does natively; the recording holds every key at its moment, the best
+// scores are the native run's, and the game's end leaves the picture's text
+// uncovered and offers to play again.
+async function touchCourse(browser, address, layout, full, native) {
+  const [options, way] = kTouchScreens[layout];
+  const what = `${layout}${full ? ', full screen' : ''}`;
+  const context = await browser.newContext({ ...options, hasTouch: true });
+  const page = await openPage(context, address, '?step&touch&clock=08:00:02');
+  if (full) {
+    await enterFullScreen(page);
+    check(await page.textContent('#pad-fullscreen') === 'Exit', `${what}: the keys' full screen key says Exit`);
+  }
+  await checkShape(page, layout, way, full);
+  const expected = [];
+  let at = 0;
+  for (const line of fs.readFileSync(courseScript, 'utf8').split('\n')) {
+    const [command, key] = line.replace(/#.*/, '').trim().split(/\s+/);
+    if (command === 'at') at = Number(key);
+    if (command !== 'key') continue;
+    await stepTo(page, at);
+    expected.push(`${key === 'Space' ? key : key.toLowerCase()}@${at}`);  // a letter as the page types it
+    if (key === 'Space') {
+      await page.tap('#screen');
+    } else if (/^[ABC]$/.test(key)) {
+      if (key === 'A') await page.tap('#letters-toggle');
+      await page.tap(`#pad button[data-place="Key${key}"]:visible`);
+      if (key === 'C') {
+        if (!full) await page.screenshot({ path: path.join(artifacts, `touch-${layout}-letters.png`) });
+        await checkTargets(page, `${what}, the letters shown`, layout === 'desktop' && !full);
+        await page.tap('#letters-done');
+      }
+    } else {
+      await page.tap(`#pad button[data-place="${/[0-9]/.test(key) ? 'Digit' : 'Key'}${key}"]:visible`);
+    }
+    if (at === 3624) {
+      // The tap on the picture at "Press Any Key to Begin" began the hole.
+      await stepTo(page, 3625);
+      const result = await compareCanvas(page, readPng(path.join(native, 'hole-begun.png')));
+      check(result.differing === 0, `${what}: a tap on the picture begins a hole as Space does` +
+                                    (result.differing ? ` (${result.differing} pixels differ, first ${result.first})` : ''));
+    }
+  }
+  await page.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.quibroll.filesKept === window.quibroll.fileChanges);
+  const recorded = await recordedKeys(page);
+  check(JSON.stringify(recorded) === JSON.stringify(expected),
+        `${what}: the game took every tap as its key at its moment (${recorded.join(' ')})`);
+  const scores = await page.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
+  const nativeScores = fs.readFileSync(path.join(native, 'QUIBROLL.DAT'), 'latin1');
+  check(scores === nativeScores && nativeScores.startsWith('ABC,0:48:00, 6'),
+        `${what}: a whole course by touch leaves the native best scores (${JSON.stringify(scores?.split('\r\n')[0])})`);
+
+  // The end: said beside the picture, which still shows the farewell's
+  // lines, and never over it; the way to play again is a target of its own.
+  await page.waitForSelector('#ended:not([hidden])');
+  const [ended, picture] = [await boxOf(page, '#ended'), await boxOf(page, '#screen')];
+  const apart = ended.top >= picture.bottom || ended.bottom <= picture.top || ended.left >= picture.right ||
+                ended.right <= picture.left;
+  check(apart, `${what}: the end's box covers no part of the picture`);
+  await page.screenshot({ path: path.join(artifacts, `touch-${layout}-${full ? 'full-' : ''}farewell.png`) });
+  await checkTargets(page, `${what}, at the end`, full || layout === 'desktop', full ? 2 : 10);
+  if (full) {
+    // The keys are gone with the game; the way out of full screen stays.
+    await page.tap('#leave-fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    check(true, `${what}: the screen's own key leaves full screen`);
+  }
+  await page.tap('#play-again');
+  await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0 && window.quibroll.ended === null);
+  check(await page.isVisible('#pad'), `${what}: Play again starts the game anew, with its keys`);
+  await context.close();
+}
+
+// The layouts looked at before the course: the keys, the touch help and
+// full screen, each a screenshot kept for a person to look at.
+async function touchLayout(browser, address, layout) {
+  const [options, way] = kTouchScreens[layout];
+  const native = freshFolder('native-course');
+  const script = fs.readFileSync(courseScript, 'utf8')
+    .replace('key Space  # Press Any Key to Begin, hole 1', `$&\nat 3625\nshot ${path.join(native, 'hole-begun.png')}`);
+  const scriptFile = path.join(work, 'touch-course.txt');
+  fs.writeFileSync(scriptFile, script);
+  execFileSync(quibrollBinary, ['--headless', '--script', scriptFile, '--data-dir', native]);
+
+  const context = await browser.newContext({ ...options, hasTouch: true });
+  await context.addInitScript(fakeGamepad);
+  const page = await openPage(context, address, '?step&touch&clock=08:00:02');
+  await stepTo(page, 1200);  // the instructions
+  await checkShape(page, layout, way, false);
+  await checkTargets(page, `${layout}, the keys`, layout === 'desktop');
+  await checkNamedKeys(page, layout);
+  await page.screenshot({ path: path.join(artifacts, `touch-${layout}.png`) });
+  await page.tap('#touch-help-toggle');
+  const help = await boxOf(page, '#touch-help');
+  check(help.height > 0 && (await page.textContent('#touch-help')).includes('tap on the picture'),
+        `${layout}: the touch help is one tap away`);
+  await checkTargets(page, `${layout}, the touch help`, layout === 'desktop');
+  await page.screenshot({ path: path.join(artifacts, `touch-${layout}-help.png`) });
+  await page.tap('#touch-help-close');
+  check(!(await page.isVisible('#touch-help')), `${layout}: the touch help closes`);
+  await enterFullScreen(page);
+  await checkShape(page, layout, way, true);
+  await checkTargets(page, `${layout}, full screen`, true);
+  await checkNamedKeys(page, `${layout}, full screen`);
+  await page.screenshot({ path: path.join(artifacts, `touch-${layout}-full.png`) });
+  await page.tap('#pad-fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+
+  // A gamepad's key picker open on a touch screen has its letters under the
+  // thumbs as well, as large as every key; one tapped is typed, and the
+  // picker closes with the letters.
+  await padPress(page, kPad.X);
+  await page.waitForFunction(() => window.quibroll.pickerShown);
+  check(await page.isVisible('#letters-right'), `${layout}: the picker a gamepad opened shows the letters`);
+  await checkTargets(page, `${layout}, the picker open`, layout === 'desktop');
+  await page.tap('#pad button[data-place="KeyS"]:visible');
+  await page.waitForFunction(() => !window.quibroll.pickerShown);
+  const typed = await recordedKeys(page);
+  check(!(await page.isVisible('#letters-right')) && typed.includes('s@1200'),
+        `${layout}: the letter tapped is typed (${typed.join(' ')}), and the picker and the letters close`);
+
+  // Pinch zoom stays the player's.
+  const viewport = await page.getAttribute('meta[name=viewport]', 'content');
+  check(!/user-scalable\s*=\s*no|maximum-scale/.test(viewport), `the page can be zoomed ("${viewport}")`);
+  await context.close();
+
+  for (const full of [false, true]) await touchCourse(browser, address, layout, full, native);
 }
 
 // The keys of the session's recording, each with its moment to a tenth of a
@@ -537,11 +802,12 @@ async function gamepad(browser, address) {
   const expected = ['Down@11', 'G@12', '1@13.2', 'Space@14', 'Right@19', 'Up@22', 'Q@24', 'Space@25'];
   check(JSON.stringify(recorded) === JSON.stringify(expected), `the recording holds the pad's keys at their moments: ${recorded.join(' ')}`);
 
-  // A whole course by the pad alone, its initials on the picker.
+  // A whole course by the pad alone, its initials on the picker (the last
+  // one clicked on the picture's picker, as a touch on it would choose it).
   const native = freshFolder('native-course');
   execFileSync(quibrollBinary, ['--headless', '--script', courseScript, '--data-dir', native]);
   const presses = { G: [kPad.RT], 1: [kPad.LB], Space: [kPad.A], A: [kPad.X, kPad.A],
-                    B: [kPad.X, kPad.Right, kPad.A], C: [kPad.X, kPad.Right, kPad.A], N: [kPad.B] };
+                    B: [kPad.X, kPad.Right, kPad.A], N: [kPad.B] };
   const course = await context.newPage();
   await course.goto(address + 'index.html?step&clock=08:00:02');
   await course.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0);
@@ -551,6 +817,13 @@ async function gamepad(browser, address) {
     if (command === 'at') seconds = Number(argument);
     if (command !== 'key') continue;
     await stepTo(course, seconds);
+    if (argument === 'C') {
+      await padPress(course, kPad.X);
+      await course.waitForFunction(() => window.quibroll.pickerShown);
+      await clickPickerKey(course, 0, 2);
+      await course.waitForFunction(() => !window.quibroll.pickerShown);
+      continue;
+    }
     for (const button of presses[argument]) await padPress(course, button);
   }
   await course.waitForFunction(() => window.quibroll.ended !== null, null, { timeout: 20000 });
@@ -614,7 +887,9 @@ async function noStorage(browser, address) {
 // tells how to serve the folder), or with one of its files missing on the
 // server.
 async function loadFailures(browser, address) {
-  const context = await browser.newContext();
+  // Without the service worker: once it holds a version, a file missing on
+  // the server is no failure (the app_test's offline scenario).
+  const context = await browser.newContext({ serviceWorkers: 'block' });
   const local = await context.newPage();
   local.on('pageerror', (error) => check(false, `no error on the page from a file: ${error.message}`));
   await local.goto('file://' + path.resolve(site, 'index.html'));
@@ -725,7 +1000,8 @@ function rawGet(url, headers) {
 // as it is to one that does not; a browser plays the page so served.
 async function compressed(browser, address) {
   const files = fs.readdirSync(site).filter((name) => !name.endsWith('.gz')).sort();
-  const types = { html: 'text/html', css: 'text/css', js: 'text/javascript', wasm: 'application/wasm' };
+  const types = { html: 'text/html', css: 'text/css', js: 'text/javascript', wasm: 'application/wasm', png: 'image/png',
+                  webmanifest: 'application/manifest+json' };
   let raw = 0, sent = 0;
   for (const name of files) {
     const bytes = fs.readFileSync(path.join(site, name));
@@ -1377,6 +1653,7 @@ async function leagueCourse(browser, address) {
 // ---- the run ----
 
 const { server, address } = await serve();
+fs.mkdirSync(artifacts, { recursive: true });
 let browser = null;
 try {
   if (scenario === 'league') {
@@ -1390,6 +1667,8 @@ try {
       screens, lost_key: lostKey, touch, gamepad, controls, static_host: staticHost, no_storage: noStorage,
       load_failures: loadFailures, integer_scaling: integerScaling, compressed, files, recording_files: recordingFiles,
       stand_still: standStill, two_tabs: twoTabs, watch,
+      touch_portrait: (b, a) => touchLayout(b, a, 'portrait'), touch_landscape: (b, a) => touchLayout(b, a, 'landscape'),
+      touch_desktop: (b, a) => touchLayout(b, a, 'desktop'),
     }[scenario];
     if (!run) throw new Error(`no scenario ${scenario}`);
     await run(browser, address);

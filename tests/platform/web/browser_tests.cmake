@@ -17,13 +17,24 @@ add_test(NAME browser_wasm_size COMMAND bash ${CMAKE_SOURCE_DIR}/tests/platform/
 set_tests_properties(browser_wasm_size PROPERTIES SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page)
 
 set(QUIBROLL_BROWSER_SCENARIOS screens lost_key touch gamepad controls static_host no_storage load_failures
-  compressed sound_policy files recording_files stand_still two_tabs watch)
+  compressed sound_policy files recording_files stand_still two_tabs watch touch_portrait touch_landscape touch_desktop)
 foreach(scenario IN LISTS QUIBROLL_BROWSER_SCENARIOS)
   add_test(NAME browser_${scenario}
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs ${scenario}
       --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
-      --tone-list $<TARGET_FILE:quibroll_tone_list>)
+      --tone-list $<TARGET_FILE:quibroll_tone_list> --artifacts ${CMAKE_BINARY_DIR}/browser-artifacts)
   set_tests_properties(browser_${scenario} PROPERTIES
+    TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
+    ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+endforeach()
+
+# The page as an app: offline, its updates, its files exported and
+# imported, a session shared as a link (app_test.mjs).
+foreach(scenario IN ITEMS offline update export_import share_link)
+  add_test(NAME browser_app_${scenario}
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/app_test.mjs ${scenario}
+      --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>)
+  set_tests_properties(browser_app_${scenario} PROPERTIES
     TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
 endforeach()
@@ -44,6 +55,12 @@ endif()
 # The page served by a real league: a league course played, verified and
 # watched (labels browser and league).
 if(TARGET quibroll-league)
+  add_test(NAME browser_app_league_resend
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/app_test.mjs league_resend
+      --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll> --league $<TARGET_FILE:quibroll-league>)
+  set_tests_properties(browser_app_league_resend PROPERTIES
+    TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS "browser;league" FIXTURES_REQUIRED browser_page
+    ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
   add_test(NAME browser_league
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs league
       --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
