@@ -200,6 +200,7 @@ const char* resultName(Verification::Result result) {
     case Verification::Result::Finished: return "finished";
     case Verification::Result::Incomplete: return "incomplete";
     case Verification::Result::Invalid: return "invalid";
+    case Verification::Result::Practice: return "practice";
   }
   return "invalid";
 }
@@ -230,6 +231,11 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits, 
   v.recordingDigest = sha256Hex(text);
   v.recordedBy = parsed.script->version;
   v.startClock = parsed.script->clock.value_or(12 * 3600 * kSecond);
+  if (const std::optional<PracticeHole>& practice = parsed.script->practice) {
+    v.result = Verification::Result::Practice;
+    v.reason = "a practice of " + practiceHoleWords(*practice) + ", not a course";
+    return v;
+  }
   const std::vector<DataFileImage> files = parsed.script->files;
 
   const ScratchFolder folder("quibroll-verify");
@@ -312,7 +318,9 @@ std::string verificationText(const Verification& v) {
   const CourseRecord& c = v.course;
   std::string out = "quibroll " + std::string(kVersion) + ": " + resultName(v.result) +
                     (v.reason.empty() ? "" : " (" + v.reason + ")") + "\n";
-  if (v.result == Verification::Result::Invalid) return out + "recording digest: " + v.recordingDigest + "\n";
+  if (v.result == Verification::Result::Invalid || v.result == Verification::Result::Practice) {
+    return out + "recording digest: " + v.recordingDigest + "\n";
+  }
   out += "recorded by:      " + (v.recordedBy ? "quibroll " + *v.recordedBy : std::string("(no header)")) + "\n";
   out += "start clock:      " + clockText(v.startClock) + "\n";
   if (const std::optional<GameSettings>& start = v.startSettings) {
@@ -357,7 +365,8 @@ std::string verificationText(const Verification& v) {
 int verificationExitStatus(const Verification& v) {
   switch (v.result) {
     case Verification::Result::Finished: return 0;
-    case Verification::Result::Incomplete: return 1;
+    case Verification::Result::Incomplete:
+    case Verification::Result::Practice: return 1;
     case Verification::Result::Invalid: return 2;
   }
   return 2;
@@ -367,6 +376,7 @@ std::optional<std::string> leagueRecordingProblem(std::string_view text) {
   const ParsedScript parsed = parseScript(text);
   if (parsed.error) return "line " + std::to_string(parsed.error->line) + ": " + parsed.error->message;
   if (!parsed.script->version) return "the first line is not the header \"# quibroll VERSION\"";
+  if (parsed.script->practice) return "a practice recording plays one maze, not a course: the league takes only courses";
   for (const std::string_view name : scriptCommandNames(text)) {
     if (name != "clock" && name != "at" && name != "key") {
       return "a league recording holds only clock, at and key lines, not " + std::string(name);
