@@ -1531,9 +1531,13 @@ async function startLeague() {
 
 // A six-hole course that needs no steering: every hole is left to run out
 // its eight minutes (or to end sooner if the ball finds the hole), each key
-// well after the screen that waits for it, whatever the ticket's clock.
+// well after the screen that waits for it, whatever the ticket's clock. The
+// first key comes at the very start of the PC timer's tick 219
+// (219 * 65536 / 1193182 s, rounded up to the nanosecond), as a program's
+// would: the run's input summary has one such key to count.
+const kKeyAtTickStart = 12.028662853;
 function leagueCourseKeys() {
-  const keys = [[12, 'g'], [13.2, '1'], [14, ' ']];
+  const keys = [[kKeyAtTickStart, 'g'], [13.2, '1'], [14, ' ']];
   let at = 14;
   for (let hole = 1; hole < 6; hole++) {
     keys.push([at += 545, ' '], [at += 5, ' ']);  // the hole is complete; the next begins
@@ -1700,7 +1704,8 @@ async function checkRunView(tables, origin, verdict, what) {
         view.includes(verdict.assisted ? 'tool-assistedyes' : 'tool-assistednot declared') &&
         view.includes(`total${verdict.total}`) && view.includes('verdictverified'),
         `${what}: the run view shows its verdict, total, daily course and tool-assistance ("${view}")`);
-  return tables.getAttribute('#run-recording', 'href').catch(() => null);
+  // The view is put in whole: with its keys there, its recording's link is there or never will be.
+  return (await tables.$('#run-recording'))?.getAttribute('href') ?? null;
 }
 
 // Today's daily course from its button lands on the day's board alone, and a
@@ -1742,8 +1747,10 @@ async function leagueKinds(browser, address) {
     const times = keyTimes(await (await fetch(origin + download)).text());
     const gaps = times.slice(1).map((t, i) => (t - times[i]) * 1000);
     check(assisted.verdict.input.keys === times.length && assisted.verdict.input.keys === leagueCourseKeys().length &&
-          Math.abs(assisted.verdict.input.shortestGapMs - Math.min(...gaps)) < 0.001,
-          `the input summary counts the recording's ${times.length} keys, the shortest gap ${Math.min(...gaps)} ms`);
+          Math.abs(assisted.verdict.input.shortestGapMs - Math.min(...gaps)) < 0.001 &&
+          assisted.verdict.input.keysAtTickStarts === 1 && assisted.verdict.input.keysOnNumberedCalls === 0,
+          `the input summary counts the recording's ${times.length} keys, the shortest gap ${Math.min(...gaps)} ms, ` +
+          `the one key at a tick's start and none on a numbered call (${JSON.stringify(assisted.verdict.input)})`);
     await context.close();
   } finally {
     league.kill('SIGTERM');
