@@ -82,23 +82,41 @@ function QuibRollLeaguePlay({ address, kTicket, state, say, fail, call, kept }) 
     }
   }
 
-  // A ticket for the league course, or for the daily course of `daily`
-  // (a UTC date: the league gives one only for its own today).
+  // Today by the league's clock (its daily course changes at midnight UTC):
+  // the player's own clock may be off.
+  async function leagueToday() {
+    const answer = await call('GET', '/api/daily?course=6&limit=1');
+    if (answer.status !== 200 || !answer.json.day) {
+      throw new Error(answer.json.error || `the league answered ${answer.status} for its daily course`);
+    }
+    return answer.json.day;
+  }
+
+  // A ticket for the league course, or for today's daily course.
   async function startCourse(daily) {
-    say(daily ? `Asking the league for a ticket to the daily course of ${daily}...` : 'Asking the league for a ticket...');
+    say(daily ? "Asking the league for a ticket to today's daily course..." : 'Asking the league for a ticket...');
     const build = version();
-    const query = new URLSearchParams();
-    if (build) query.set('version', build);
-    if (daily) query.set('daily', daily);
-    const asked = query.toString();
-    const answer = await call('POST', '/api/tickets' + (asked ? '?' + asked : ''), '');
+    const ask = (day) => {
+      const query = new URLSearchParams();
+      if (build) query.set('version', build);
+      if (day) query.set('daily', day);
+      const asked = query.toString();
+      return call('POST', '/api/tickets' + (asked ? '?' + asked : ''), '');
+    };
+    let day = daily ? await leagueToday() : null;
+    let answer = await ask(day);
+    if (answer.status !== 200 && day) {
+      // Midnight (UTC) may have passed between the two questions.
+      const now = await leagueToday();
+      if (now !== day) answer = await ask(day = now);
+    }
     if (answer.status !== 200) {
       return fail(`The league gave no ticket: ${answer.json.error || 'it answered ' + answer.status}`);
     }
     const { ticket, clock, proofBits } = answer.json;
     if (proofBits > 0) say(`Working out the ticket's proof (${proofBits} bits)...`);
     const proof = await proofFor(ticket, proofBits);
-    const course = { ticket, clock, proof, daily: daily ?? null, assisted: state.assisted };
+    const course = { ticket, clock, proof, daily: day, assisted: state.assisted };
     if (!QuibRollStorage.session.set(kTicket, JSON.stringify(course))) {
       return fail('A league course needs the browser\'s storage for this site, which it keeps blocked.');
     }

@@ -1,11 +1,11 @@
 // The page and a league: where the league serves this page (under /play/)
 // or names one of the same origin with ?league=URL, the "League course"
-// button (or "Daily course", today's course by UTC) takes a ticket, the game
-// starts at the ticket's clock on a fresh folder in memory (the standard
-// files: not the player's own), and the course, once its table is written,
-// is sent with its initials, declared tool-assisted when "Tool-assisted" is
-// ticked; the verdict is shown as it comes. The code that plays and sends a
-// course is league-play.js, loaded when it is first needed.
+// button (or "Daily course", the league's course of today) takes a ticket,
+// the game starts at the ticket's clock on a fresh folder in memory (the
+// standard files: not the player's own), and the course, once its table is
+// written, is sent with its initials, declared tool-assisted when
+// "Tool-assisted" is ticked; the verdict is shown as it comes. The code that
+// plays and sends a course is league-play.js, loaded when it is first needed.
 // ?watch=URL watches a recording fetched from the league.
 'use strict';
 
@@ -53,8 +53,6 @@ const QuibRollLeague = (() => {
 
   const state = { asked: false, offered: false, course: null, sending: false, id: null, status: null, verdict: null,
                   problem: null, kept: false, retries: 0, assisted: false };
-  // Today as the league counts days: its daily course changes at midnight UTC.
-  const today = () => new Date().toISOString().slice(0, 10);
   let statusLine = null;
   function say(text) {
     if (statusLine) {
@@ -207,7 +205,7 @@ const QuibRollLeague = (() => {
         button.tabIndex = -1;
         button.title = title;
         button.textContent = text;
-        button.addEventListener('click', () => play().then((code) => code.startCourse(daily ? today() : null))
+        button.addEventListener('click', () => play().then((code) => code.startCourse(daily))
           .catch((error) => fail(`No league course: ${error.message}`)));
         return button;
       };
