@@ -1687,10 +1687,12 @@ function keyTimes(recording) {
   return times;
 }
 
-// The tables page's run view (/#run-ID) shows the run's verdict, kind and
-// input summary as the league's JSON gives them.
+// The tables page's run view (/#run-ID), opened from the run's row on its
+// board, shows the run's verdict, kind and input summary as the league's JSON
+// gives them.
 async function checkRunView(tables, origin, verdict, what) {
-  await tables.goto(`${origin}/#run-${verdict.id}`);
+  await tables.goto(`${origin}/`);
+  await tables.click(`a.run[href="#run-${verdict.id}"]`);
   await tables.waitForSelector('#run-keys');
   const shown = await tables.evaluate(() => Object.fromEntries(['run-keys', 'run-gap', 'run-tick-keys', 'run-call-keys']
     .map((id) => [id, document.getElementById(id).textContent])));
