@@ -11,10 +11,11 @@ set(QUIBROLL_SYSTEM_APP src/app/players_folder_windows.cpp src/app/scratch_folde
 # the way of the standard library's.
 add_compile_definitions(_WIN32_WINNT=0x0A00 _POSIX_THREAD_SAFE_FUNCTIONS WIN32_LEAN_AND_MEAN NOMINMAX)
 # One folder that runs on a bare Windows 10: the compiler's runtime, the C++
-# library and winpthreads linked in. Files and the standard streams are
-# binary, as on every other system (binmode.o), so that the data files keep
-# their CR LF as written and --verify prints what it prints elsewhere.
-add_link_options(-static -static-libgcc -static-libstdc++ ${CMAKE_SYSROOT}/usr/x86_64-w64-mingw32/lib/binmode.o)
+# library and winpthreads linked in.
+add_link_options(-static -static-libgcc -static-libstdc++)
+# Files and the standard streams binary in every program, as on other systems.
+add_library(quibroll_binary_files OBJECT src/platform/windows/binary_files.cpp)
+link_libraries(quibroll_binary_files)
 # The manifest: names inside the program (its arguments, the C library's
 # calls) are UTF-8, as on other systems, and the program is at home on
 # Windows 10.
@@ -30,3 +31,10 @@ function(quibroll_windows_program target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/windows/parent_console.cpp)
   target_link_options(${target} PRIVATE -mwindows)
 endfunction()
+
+# The tests of what only POSIX systems have: named pipes, sockets and
+# devices in the way of a file, and the headless tests that start the
+# program by fork and exec (tests/platform/windows runs the program itself
+# under Wine instead).
+set(QUIBROLL_POSIX_ONLY_TESTS
+  "/(data_files_test|data_folder_test|quibroll_command_test|splits_command_test|verify_command_test|wav_sound_test)\\.cpp$")

@@ -106,7 +106,7 @@ FileBytes readGivenFile(const std::string& file, std::size_t largest) {
 std::FILE* openGivenFileToWrite(const std::filesystem::path& file, std::string& why) {
   const int fd = openFile(file, O_WRONLY | O_CREAT | O_TRUNC, why);
   if (fd < 0) return nullptr;
-  std::FILE* out = ::fdopen(fd, "w");
+  std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) {
     why = std::strerror(errno);
     ::close(fd);

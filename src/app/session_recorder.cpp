@@ -38,7 +38,7 @@ std::FILE* openMadeFile(const std::filesystem::path& file) {
     errno = EINVAL;
     return nullptr;
   }
-  std::FILE* out = ::fdopen(fd, "w");
+  std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) ::close(fd);
   return out;
 }

@@ -54,10 +54,12 @@ class SystemFileCalls final : public FileCalls {
     DWORD disposition = OPEN_EXISTING;
     if ((flags & O_CREAT) != 0) disposition = (flags & O_EXCL) != 0 ? CREATE_NEW : OPEN_ALWAYS;
     if ((flags & O_TRUNC) != 0) disposition = (flags & O_CREAT) != 0 ? CREATE_ALWAYS : TRUNCATE_EXISTING;
+    // A folder opens by its handle's backup semantics, so that the sync
+    // after a rename is asked for as elsewhere; Windows may refuse it, and
+    // the rename has reached the disk by MOVEFILE_WRITE_THROUGH anyway.
+    const DWORD attributes = (flags & O_DIRECTORY) != 0 ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
     HANDLE file = CreateFileW(wideName(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    // A folder does not open here: its renames reach the disk by
-    // MOVEFILE_WRITE_THROUGH, with no sync of the folder to follow.
+                              nullptr, disposition, attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) return failed();
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), (flags & O_ACCMODE) == O_RDONLY ? _O_RDONLY : 0);
     if (fd < 0) {

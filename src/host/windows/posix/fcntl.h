@@ -9,7 +9,8 @@
 #define O_NOCTTY 0
 #define O_CLOEXEC _O_NOINHERIT
 #define O_NOFOLLOW 0
-#define O_DIRECTORY 0
+// Only the data files' calls open a folder, to sync it.
+#define O_DIRECTORY 0x200000
 #define F_SETFD 2
 #define F_GETFL 3
 #define F_SETFL 4
