@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# QuibRoll for Windows, cross-built on Debian 12 by MinGW-w64:
+#
+#   bash tools/windows.sh          build/windows/QuibRoll-VERSION-windows-x64.zip
+#   bash tools/windows.sh --test   and the Windows build's tests under Wine
+#
+# Installs what is missing (tools/install-deps.sh --windows), builds zlib,
+# libpng, SDL2 and GoogleTest from Debian's source packages once
+# (tools/mingw-libs.sh, kept in $QUIBROLL_MINGW_CACHE), then the programs,
+# statically linked: the zip's folder runs on a bare Windows 10. The tests
+# run in a Wine prefix of their own ($QUIBROLL_WINEPREFIX, made on first use)
+# without a display, but for the window's picture on an X server of its own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+test=false
+[[ ${1:-} == --test ]] && test=true
+bash tools/install-deps.sh --windows
+source tools/cpus.sh
+QUIBROLL_MINGW_PREFIX=$(bash tools/mingw-libs.sh)
+export QUIBROLL_MINGW_PREFIX
+cmake --preset windows -DBUILD_TESTING="$($test && echo ON || echo OFF)" >/dev/null
+cmake --build --preset windows
+
+# The zip: the two programs, stripped, and the players' README in Windows'
+# line ends, in a folder of the version's name.
+version=$(sed -n 's/^project(quibroll VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=QuibRoll-$version-windows-x64
+stage=build/windows/package
+rm -rf "$stage" "build/windows/$name.zip"
+mkdir -p "$stage/$name"
+for program in quibroll quibroll-headless; do
+  x86_64-w64-mingw32-strip -o "$stage/$name/$program.exe" "build/windows/$program.exe"
+done
+sed 's/$/\r/' src/platform/windows/README.txt >"$stage/$name/README.txt"
+(cd "$stage" && cmake -E tar cf "../$name.zip" --format=zip --mtime=2000-01-01T00:00:00Z "$name")
+echo "build/windows/$name.zip: $(stat -c %s "build/windows/$name.zip") bytes"
+
+if $test; then
+  ctest --preset windows -L "unit|window|windows"
+fi
