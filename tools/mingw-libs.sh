@@ -7,8 +7,8 @@
 #   bash tools/mingw-libs.sh      prints the folder that holds them
 #
 # The result is kept in $QUIBROLL_MINGW_CACHE (~/.cache/quibroll-mingw by
-# default), one folder per set of source versions, and built again only
-# when that folder is missing or incomplete.
+# default), one folder per set of source versions and version of this
+# script, and built again only when that folder is missing or incomplete.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${QUIBROLL_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quibroll-mingw}
@@ -20,7 +20,8 @@ toolchain=$here/../cmake/mingw-w64-x86_64.cmake
 version_of() { apt-cache showsrc "$1" | awk '/^Version:/ {print $2; exit}'; }
 versions="zlib $(version_of zlib) libpng $(version_of libpng1.6) sdl $(version_of libsdl2)"
 versions+=" gtest $(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo none)"
-key=$(printf '%s' "$versions" | sha256sum | cut -c1-16)
+# And for this recipe: a change to it builds them anew.
+key=$(printf '%s %s' "$versions" "$(sha256sum <"$0")" | sha256sum | cut -c1-16)
 prefix=$cache/$key
 if [[ -f $prefix/complete ]]; then
   echo "$prefix"
@@ -66,6 +67,12 @@ cmake_cross "$(echo libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=
 cmake_cross "$(echo libsdl2-*/)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=OFF \
   -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=ON -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
   -DSDL_RENDER_D3D=ON -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF -DSDL_STATIC_PIC=OFF
+
+# What their licences ask to travel with the programs.
+mkdir -p "$prefix/licences"
+for package in zlib libpng1.6 libsdl2; do
+  cp "$(echo $package-*/)debian/copyright" "$prefix/licences/$package"
+done
 
 # GoogleTest, for the unit tests under Wine.
 cp -r /usr/src/googletest gtest

@@ -32,6 +32,14 @@ for program in quibroll quibroll-headless; do
   x86_64-w64-mingw32-strip -o "$stage/$name/$program.exe" "build/windows/$program.exe"
 done
 sed 's/$/\r/' src/platform/windows/README.txt >"$stage/$name/README.txt"
+# The licences of what is linked in: SDL 2, libpng and zlib, MinGW-w64's
+# runtime and winpthreads, GCC's runtime libraries.
+for licence in "$QUIBROLL_MINGW_PREFIX"/licences/* /usr/share/doc/mingw-w64-common/copyright \
+  /usr/share/doc/gcc-mingw-w64-base/copyright; do
+  name_of=$(basename "$licence")
+  [[ $name_of == copyright ]] && name_of=$(basename "$(dirname "$licence")")
+  printf '%s\n\n' "==== $name_of ====" && cat "$licence" && printf '\n'
+done | sed 's/$/\r/' >"$stage/$name/THIRD-PARTY-LICENCES.txt"
 (cd "$stage" && cmake -E tar cf "../$name.zip" --format=zip --mtime=2000-01-01T00:00:00Z "$name")
 echo "build/windows/$name.zip: $(stat -c %s "build/windows/$name.zip") bytes"
 

@@ -45,6 +45,8 @@ int describe(const char* path, struct stat* info, bool followLinks) {
   return 0;
 }
 
+constexpr int kReplaceAttempts = 400;  // 5 ms apart
+
 class SystemFileCalls final : public FileCalls {
  public:
   int open(const char* path, int flags, mode_t /*mode*/) override {
@@ -89,10 +91,29 @@ class SystemFileCalls final : public FileCalls {
   int stat(const char* path, struct stat* info) override { return describe(path, info, true); }
   int lstat(const char* path, struct stat* info) override { return describe(path, info, false); }
   int close(int fd) override { return _close(fd); }
+  // Windows replaces no file that is open, even one opened to be deleted
+  // meanwhile: while another game reads the old file (a moment: it reads it
+  // whole and closes it), or a virus scanner looks into it, the replacement
+  // is tried again, for up to two seconds.
   int rename(const char* from, const char* to) override {
-    if (!MoveFileExW(wideName(from).c_str(), wideName(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return failed();
-    return 0;
+    const std::wstring source = wideName(from);
+    const std::wstring target = wideName(to);
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+      if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+      error = GetLastError();
+      // Windows refuses to replace a folder as it refuses a file it may not
+      // write; the player is told which it is, as elsewhere.
+      const DWORD there = GetFileAttributesW(target.c_str());
+      if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+        return -1;
+      }
+      if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+      Sleep(5);
+    }
+    errno = errnoFromWindows(error);
+    return -1;
   }
   int unlink(const char* path) override { return DeleteFileW(wideName(path).c_str()) ? 0 : failed(); }
   int flock(int fd, int operation) override {
