@@ -40,7 +40,7 @@ for licence in "$QUIBROLL_MINGW_PREFIX"/licences/* /usr/share/doc/mingw-w64-comm
   [[ $name_of == copyright ]] && name_of=$(basename "$(dirname "$licence")")
   printf '%s\n\n' "==== $name_of ====" && cat "$licence" && printf '\n'
 done | sed 's/$/\r/' >"$stage/$name/THIRD-PARTY-LICENCES.txt"
-(cd "$stage" && cmake -E tar cf "../$name.zip" --format=zip --mtime=2000-01-01T00:00:00Z "$name")
+(cd "$stage" && cmake -E tar cf "../$name.zip" --format=zip --mtime="2000-01-01 00:00:00 UTC" "$name")
 echo "build/windows/$name.zip: $(stat -c %s "build/windows/$name.zip") bytes"
 
 if $test; then
