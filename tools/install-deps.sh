@@ -12,8 +12,9 @@ game=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
 if [[ ${1:-} == --windows ]]; then
   # MinGW-w64 with posix threads, Wine to run the tests, dpkg-dev to unpack
   # the source packages of the libraries (tools/mingw-libs.sh), GoogleTest's
-  # sources, and an X server for the window's test. apt-get source needs a
-  # deb-src entry: one for Debian 12's main archive, added for that alone.
+  # sources, and an X server, xdotool and ImageMagick for the window's test.
+  # apt-get source needs a deb-src entry: one for Debian 12's main archive,
+  # added for that alone.
   sources=/etc/apt/sources.list.d/quibroll-mingw-src.sources
   if [[ ! -f $sources ]]; then
     sudo=""
@@ -23,7 +24,7 @@ if [[ ${1:-} == --windows ]]; then
     $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
   fi
   bash "$(dirname "$0")/apt-install.sh" "${game[@]}" g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev googletest \
-    xvfb imagemagick
+    xvfb xdotool imagemagick
   exit 0
 fi
 if [[ ${1:-} == --game ]]; then
