@@ -19,7 +19,7 @@ source tools/cpus.sh
 # Wine's server for the prefix ends with the script (it would linger a few
 # seconds after the last program).
 export QUIBROLL_WINEPREFIX=${QUIBROLL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quibroll-wine}
-trap 'WINEPREFIX=$QUIBROLL_WINEPREFIX wineserver -k 2>/dev/null || true' EXIT
+trap 'WINEPREFIX=$QUIBROLL_WINEPREFIX TMPDIR=$QUIBROLL_WINEPREFIX/tmp wineserver -k 2>/dev/null || true' EXIT
 QUIBROLL_MINGW_PREFIX=$(bash tools/mingw-libs.sh)
 export QUIBROLL_MINGW_PREFIX
 cmake --preset windows -DBUILD_TESTING="$($test && echo ON || echo OFF)" >/dev/null

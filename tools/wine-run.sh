@@ -6,6 +6,10 @@
 set -euo pipefail
 export WINEPREFIX=${QUIBROLL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quibroll-wine}
 export WINEDEBUG=-all
+# Debian's wineserver keeps its socket in a folder of its own under TMPDIR,
+# and leaves it behind: it goes into the prefix instead.
+export TMPDIR=$WINEPREFIX/tmp
+mkdir -p "$TMPDIR"
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   mkdir -p "$WINEPREFIX"

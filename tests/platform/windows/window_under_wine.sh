@@ -19,7 +19,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../x11/x_server.sh" "xdotool import conve
 # display of the prefix's first program, and the other tests run theirs
 # without one. Its Wine ends with the test.
 export QUIBROLL_WINEPREFIX=${QUIBROLL_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quibroll-wine}-window
-trap 'WINEPREFIX=$QUIBROLL_WINEPREFIX wineserver -k 2>/dev/null || true; finish' EXIT
+trap 'WINEPREFIX=$QUIBROLL_WINEPREFIX TMPDIR=$QUIBROLL_WINEPREFIX/tmp wineserver -k 2>/dev/null || true; finish' EXIT
 start_x_server
 
 cat >"$work/keys.txt" <<'SCRIPT'
