@@ -16,6 +16,7 @@
 #include "app/course_watch.h"
 #include "app/data_file_images.h"
 #include "app/given_files.h"
+#include "app/players_folder.h"
 #include "app/recordings_folder.h"
 #include "app/scratch_folder.h"
 #include "app/script.h"
@@ -26,6 +27,7 @@
 #include "app/verification.h"
 #include "flow/quibroll.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
 #include "platform/headless/headless_platform.h"
@@ -208,7 +210,7 @@ WindowStart startResume(const CommandLine& options, const RecordingsFolder& reco
   window.replay = std::move(script);
   start.resumedFrom = unfinished;
   std::fprintf(stderr, "quibroll: resuming the course left unfinished in %s, %s into the session\n",
-               unfinished->c_str(), emulatedText(closed).c_str());
+               systemName(*unfinished).c_str(), emulatedText(closed).c_str());
   return start;
 }
 #endif
@@ -434,7 +436,8 @@ int main(int argc, char** argv) {
   // call, with the files whole.
   catchStopSignals();
   try {
-    return play(options, std::move(script));
+    // A window keeps the player's files where the system keeps them.
+    return play(options.headless ? options : withPlayersFolder(options), std::move(script));
   } catch (const RunEnded& end) {
     if (!end.message.empty()) printError(end.message);
     return end.status;

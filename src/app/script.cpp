@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/version.h"
+#include "host/file_calls.h"
 #include "host/key_names.h"
 
 namespace quib {
@@ -355,7 +356,7 @@ std::vector<std::string_view> scriptCommandNames(std::string_view text) {
 }
 
 ParsedScript readScript(const std::filesystem::path& file) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(systemName(file).c_str(), "rb"), &std::fclose);
   const auto unreadable = [] {
     return ParsedScript{std::nullopt, ScriptError{0, std::string("cannot be read: ") + std::strerror(errno)}};
   };

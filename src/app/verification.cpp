@@ -14,6 +14,7 @@
 #include "app/sha256.h"
 #include "app/version.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
 #include "host/platform.h"
@@ -88,7 +89,7 @@ std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
   std::sort(files.begin(), files.end());
   for (const std::filesystem::path& file : files) {
     std::string bytes;
-    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+    if (std::FILE* in = std::fopen(systemName(file).c_str(), "rb")) {
       char buffer[4096];
       std::size_t got = 0;
       while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);

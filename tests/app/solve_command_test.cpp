@@ -32,6 +32,7 @@ TEST(SolveCommand, TheScriptBeginsWithTheHeaderOfARecording) {
   std::stringstream bytes;
   bytes << file.rdbuf();
   const std::string text = bytes.str();
+  file.close();  // Windows removes no file that is open
   std::filesystem::remove_all(folder);
 
   EXPECT_EQ(text.substr(0, text.find('\n') + 1), "# quibroll " + std::string(kVersion) + "\n");

@@ -42,7 +42,7 @@ class Verifying : public ::testing::Test {
     fs::create_directories(folder / "cwd");
     const char* old = std::getenv("TMPDIR");
     if (old != nullptr) oldTmp = old;
-    ::setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    ::setenv("TMPDIR", (folder / "tmp").string().c_str(), 1);
     oldCwd = fs::current_path();
     fs::current_path(folder / "cwd");
   }

@@ -9,6 +9,7 @@
 #include "app/script.h"
 #include "app/solver/course_solver.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 
 namespace quib {
 
@@ -64,7 +65,7 @@ int solveCommand(const CommandLine& options) {
   int won = 0;
   for (const SolvedHole& hole : solved.holes) won += hole.won ? 1 : 0;
   if (!solved.total.empty()) std::printf("course total %s\n", solved.total.c_str());
-  std::printf("%d of %zu holes won; the script is %s\n", won, solved.holes.size(), options.solve->c_str());
+  std::printf("%d of %zu holes won; the script is %s\n", won, solved.holes.size(), systemName(*options.solve).c_str());
   return won == static_cast<int>(solved.holes.size()) ? 0 : 1;
 }
 

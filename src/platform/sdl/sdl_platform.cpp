@@ -17,6 +17,7 @@
 #include "app/session_recorder.h"
 #include "app/stop_signals.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
 #include "platform/sdl/gamepads.h"
@@ -435,7 +436,7 @@ void SdlPlatform::Impl::standStill(Pc& pc) {
 void SdlPlatform::Impl::saveScreen(const Pc& pc) {
   try {
     const std::filesystem::path file = saveScreenshot(screenshotDirectory, renderScreen(pc), std::time(nullptr));
-    std::fprintf(stderr, "quibroll: screenshot saved as %s\n", file.c_str());
+    std::fprintf(stderr, "quibroll: screenshot saved as %s\n", systemName(file).c_str());
   } catch (const FatalError& error) {
     std::fprintf(stderr, "quibroll: no screenshot: %s\n", error.what());
   }
