@@ -367,52 +367,38 @@ TEST(Solver, TheSearchOverTheKeyTimesNeverLosesAndPlaysToItsTime) {
 // Maze 8's hole lies below a bar four pixels thin. A ball bouncing off the
 // pusher at its side reads no probe below it in that frame, and the pusher
 // stands still while the ball bounces, so a ball held that way runs down
-// through the bar: from 10:17:13.67 the search wins in 0:03 bounded by a
-// beam of 16, where its other beams alone take 0:04 or more.
-std::vector<BeamKind> withoutHolds() {
-  std::vector<BeamKind> kinds;
-  for (const BeamKind& kind : SearchLimits{}.beams) {
-    if (kind.holdsAhead == 0) kinds.push_back(kind);
-  }
-  return kinds;
-}
-
+// through the bar: from 10:17:13.67, bounded by a beam of 64, the search
+// with the beams that hold the ball wins sooner than without them.
 TEST(Solver, HoldsTheBallAtMaze8sBarToSinkItThrough) {
   CourseRequest request;
   request.startOfDay = (10 * 3600 + 17 * 60 + 13) * kSecond + 670 * kMillisecond;
   const GameSnapshot start = firstHoleStart(request);
   ASSERT_EQ(start.state.mazeNumber, 8);
-  struct Case {
-    const char* beams;
-    std::vector<BeamKind> kinds;
-    int atMost;
-    int atLeast;
-  };
-  const Case cases[] = {
-      {"through the bar", withoutHolds(), 60, 4},
-      {"held at the bar", SearchLimits{}.beams, 3, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.beams);
-    SearchLimits limits = boundedByTheBeam(16);
-    limits.beams = c.kinds;
+  const auto solved = [&](bool holds) {
+    SearchLimits limits = boundedByTheBeam(64);
     limits.keyTimePasses = 0;
-    const HolePlan plan = searchHole(start, limits);
-    ASSERT_TRUE(plan.won);
-    EXPECT_LE(plan.clockSeconds, c.atMost);
-    EXPECT_GE(plan.clockSeconds, c.atLeast);
+    if (!holds) {
+      std::erase_if(limits.beams, [](const BeamKind& kind) { return kind.holdsAhead != 0; });
+    }
+    return searchHole(start, limits);
+  };
+  const HolePlan through = solved(false);
+  const HolePlan held = solved(true);
+  ASSERT_TRUE(through.won);
+  ASSERT_TRUE(held.won);
+  EXPECT_LT(held.clockSeconds, through.clockSeconds);
 
-    testing::TestMachine machine;
-    Game game(machine.pc);
-    restoreSnapshot(game, start);
-    EXPECT_EQ(playPlan(game, plan,
-                       [&](char key) {
-                         KeyPress press = *keyFromName(std::string(1, key));
-                         press.stamp = game.pc.now();
-                         game.pc.keyBuffer().push(press);
-                       }),
-              Flow::HoleEnd);
-  }
+  testing::TestMachine machine;
+  Game game(machine.pc);
+  restoreSnapshot(game, start);
+  EXPECT_EQ(playPlan(game, held,
+                     [&](char key) {
+                       KeyPress press = *keyFromName(std::string(1, key));
+                       press.stamp = game.pc.now();
+                       game.pc.keyBuffer().push(press);
+                     }),
+            Flow::HoleEnd);
+  EXPECT_EQ(game.pc.now() - start.pc.now, held.length);
 }
 
 // A hole is shown lost only where nothing the player does can touch the

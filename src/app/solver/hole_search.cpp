@@ -560,7 +560,13 @@ class BeamSearch {
         const Branch& x = branches[static_cast<std::size_t>(a)];
         const Branch& y = branches[static_cast<std::size_t>(b)];
         if (x.score != y.score) return x.score < y.score;
-        return x.now < y.now;
+        if (x.now != y.now) return x.now < y.now;
+        // Lines alike so far in order of their states' hashes, which mixes
+        // the keys kept rather than favouring the first parents: the same
+        // order with every standard library's sort, so that a search bounded
+        // by its beam finds the same line on every system.
+        if (x.identity != y.identity) return x.identity < y.identity;
+        return a < b;
       });
       std::unordered_set<std::uint64_t> seen;
       std::vector<int> chosen;
