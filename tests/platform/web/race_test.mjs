@@ -13,7 +13,10 @@
 //          then opens the page racing that session, by a player who begins
 //          the hole and stands still: the ghost is the link's recording,
 //          where its own trace has it, and the hole forfeited is behind it
-//          as the native runner has it.
+//          as the native runner has it. And for a table of courses (won,
+//          expired, forfeited, a new best at one hole only, two courses on
+//          one folder) the page's split lines and quibroll-splits.txt are
+//          those of the window's splits (quibroll_split_lines).
 // The page runs in its stepped mode (?step): emulated time stops at the
 // moment the test names, so that keys fall on exact moments.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
@@ -43,6 +46,7 @@ const option = (name) => rest[rest.indexOf('--' + name) + 1];
 const site = option('site');
 const quibrollBinary = option('quibroll');
 const ghostPoses = option('ghost-poses');
+const splitLines = option('split-lines');
 const sourceDir = path.resolve(site, '..', '..');
 const parLine = path.join(sourceDir, 'demos/par/maze-01.script');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-race-'));
@@ -211,6 +215,55 @@ async function checkGhost(page, trace, what) {
   return true;
 }
 
+// ---- the splits: the page's against the window's ----
+
+// Each case: its courses, one folder for all of them; a course is its length
+// and its holes, [maze, 'h:mm:ss', end].
+const hole = (maze, time, end = 'in') => [maze, time, end];
+const six = (times, end = 'in') => [6, [3, 8, 1, 12, 5, 9].map((maze, i) => hole(maze, times[i], end))];
+const kSplitCases = [
+  ['six holes won', [six(['0:00:41', '0:01:02', '0:00:17', '0:02:30', '0:00:55', '0:01:10'])]],
+  ['six holes expired', [six(Array(6).fill('0:08:00'), 'expired')]],
+  ['six holes forfeited', [six(['0:00:04', '0:00:05', '0:00:06', '0:00:07', '0:00:08', '0:00:09'], 'forfeit')]],
+  ['a new best at one hole only', [six(['0:00:41', '0:01:02', '0:00:17', '0:02:30', '0:00:55', '0:01:10']),
+                                   six(['0:00:45', '0:01:00', '0:00:20', '0:02:40', '0:00:58', '0:01:11'])]],
+  ['two courses on one folder, a forfeit in the second',
+   [[12, Array.from({ length: 12 }, (_, i) => hole(12 - i, `0:0${i % 6}:${String(10 + i).padStart(2, '0')}`))],
+    [6, [hole(4, '0:00:30'), hole(7, '0:00:40', 'forfeit'), hole(2, '0:00:09'), hole(6, '0:05:00', 'expired'),
+         hole(11, '0:01:40'), hole(1, '0:00:12')]],
+    six(['0:00:39', '0:01:01', '0:00:16', '0:02:29', '0:00:54', '0:01:09'])]],
+];
+
+async function splitsAgainstTheWindow(browser, address) {
+  const kEnd = { in: 0, expired: 1, forfeit: 2 };
+  for (const [name, courses] of kSplitCases) {
+    const folder = path.join(work, 'splits-' + name.replace(/\W+/g, '-'));
+    fs.mkdirSync(folder);
+    const coursesFile = path.join(work, 'courses.txt');
+    fs.writeFileSync(coursesFile, courses.map(([length, holes]) => [length, ...holes.map(([maze, time, end], i) =>
+      `${i + 1}:${maze}:${time}:${end}`)].join(' ')).join('\n') + '\n');
+    const expected = execFileSync(splitLines, [coursesFile, folder], { encoding: 'utf8' }).trim().split('\n');
+    const expectedFile = fs.existsSync(path.join(folder, 'quibroll-splits.txt'))
+      ? fs.readFileSync(path.join(folder, 'quibroll-splits.txt'), 'latin1') : null;
+
+    const context = await browser.newContext();
+    const page = await openPage(context, address, '?step');
+    const { lines, file } = await page.evaluate(([list, ends]) => {
+      for (const [length, holes] of list) {
+        holes.forEach(([maze, time, end], i) => {
+          QuibRollRace.hole(i + 1, maze);
+          QuibRollRace.holeEnd(length, i + 1, maze, time, ends[end], null, -1);
+        });
+      }
+      return { lines: QuibRollRace.state.splits, file: window.quibroll.readFile('quibroll-splits.txt') };
+    }, [courses, kEnd]);
+    check(JSON.stringify(lines) === JSON.stringify(expected), `${name}: the page's split lines are the window's` +
+          (JSON.stringify(lines) === JSON.stringify(expected) ? '' : ` (${lines.join(' | ')} against ${expected.join(' | ')})`));
+    check(file === expectedFile, `${name}: quibroll-splits.txt is the window's (${JSON.stringify(file)})`);
+    await context.close();
+  }
+}
+
 // ---- the scenario ----
 
 async function race(browser, address) {
@@ -315,6 +368,7 @@ try {
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true,
                                     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] });
   await race(browser, address);
+  await splitsAgainstTheWindow(browser, address);
 } catch (error) {
   check(false, `the scenario ran to its end: ${error.stack || error}`);
 } finally {
