@@ -339,6 +339,16 @@ if (watching) {
   back.textContent = 'Stop watching';
   document.getElementById('bar').append(back);
 }
+if (racing) {
+  // Racing: the way back to playing alone.
+  const back = document.createElement('a');
+  const playing = new URLSearchParams(address);
+  playing.delete('race');
+  back.href = '?' + playing.toString();
+  back.className = 'button';
+  back.textContent = 'Stop racing';
+  document.getElementById('bar').append(back);
+}
 document.getElementById('race-file').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   if (!file) return;
