@@ -16,6 +16,7 @@
 #include "app/course_watch.h"
 #include "app/data_file_images.h"
 #include "app/given_files.h"
+#include "app/players_folder.h"
 #include "app/recordings_folder.h"
 #include "app/scratch_folder.h"
 #include "app/script.h"
@@ -26,9 +27,11 @@
 #include "app/verification.h"
 #include "flow/quibroll.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/headless/headless_practice.h"
 #include "platform/headless/wav_file.h"
 #include "race/ghost_source.h"
 #include "race/hole_splits.h"
@@ -36,6 +39,7 @@
 #ifdef QUIBROLL_HAVE_SDL
 #include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/window_practice.h"
 #endif
 
 namespace {
@@ -206,13 +210,21 @@ WindowStart startResume(const CommandLine& options, const RecordingsFolder& reco
   window.replay = std::move(script);
   start.resumedFrom = unfinished;
   std::fprintf(stderr, "quibroll: resuming the course left unfinished in %s, %s into the session\n",
-               unfinished->c_str(), emulatedText(closed).c_str());
+               systemName(*unfinished).c_str(), emulatedText(closed).c_str());
   return start;
 }
 #endif
 
 int play(const CommandLine& options, std::optional<Script> script) {
   const std::optional<Nanos> startOfDay = chosenStartOfDay(options, script);
+  // A practice reads the data folder and never writes it, not even to make it.
+  // A practice's recording plays its own hole unless --practice names another.
+  const std::optional<PracticeHole> practice = options.practice ? options.practice
+                                               : script         ? script->practice
+                                                                : std::nullopt;
+  if (practice && options.headless) {
+    return runHeadlessPractice(*practice, std::move(*script), options.dataDirectory.value_or("."));
+  }
   if (options.headless) {
     // A recording's data files are laid down before the run starts.
     const std::filesystem::path folder = dataDirectory(options);
@@ -239,6 +251,25 @@ int play(const CommandLine& options, std::optional<Script> script) {
   }
 #ifdef QUIBROLL_HAVE_SDL
   const std::filesystem::path dataFolder = options.dataDirectory.value_or(".");
+  // A practice is neither recorded into recordings/ nor resumed: only --record keeps it.
+  if (practice) {
+    if (script) {
+      printError("quibroll: a practice in the window is played by the player, not by --script (try --headless)");
+      return kBadArguments;
+    }
+    WindowOptions window{std::nullopt, std::nullopt, std::nullopt};
+    window.fullScreen = options.fullScreen;
+    window.scale = options.scale;
+    window.scaling = options.scaling;
+    window.volume = options.speakerVolume();
+    window.gamepads = options.gamepads;
+    window.presentEveryFrame = options.presentEveryFrame;
+    if (options.audioLatency) window.audioLatency = *options.audioLatency * kMillisecond;
+    window.verbose = options.verbose;
+    window.screenshotDirectory = dataFolder;
+    practiseInWindow(*practice, std::move(window), dataFolder, options.record);
+    return 0;
+  }
   const RecordingsFolder recordings(dataFolder);
   // A script's data files are laid down before the session starts, so that
   // its recording starts from them.
@@ -405,7 +436,8 @@ int main(int argc, char** argv) {
   // call, with the files whole.
   catchStopSignals();
   try {
-    return play(options, std::move(script));
+    // A window keeps the player's files where the system keeps them.
+    return play(options.headless ? options : withPlayersFolder(options), std::move(script));
   } catch (const RunEnded& end) {
     if (!end.message.empty()) printError(end.message);
     return end.status;

@@ -82,17 +82,42 @@ function QuibRollLeaguePlay({ address, kTicket, state, say, fail, call, kept }) 
     }
   }
 
-  async function startCourse() {
-    say('Asking the league for a ticket...');
+  // Today by the league's clock (its daily course changes at midnight UTC):
+  // the player's own clock may be off.
+  async function leagueToday() {
+    const answer = await call('GET', '/api/daily?course=6&limit=1');
+    if (answer.status !== 200 || !answer.json.day) {
+      throw new Error(answer.json.error || `the league answered ${answer.status} for its daily course`);
+    }
+    return answer.json.day;
+  }
+
+  // A ticket for the league course, or for today's daily course.
+  async function startCourse(daily) {
+    say(daily ? "Asking the league for a ticket to today's daily course..." : 'Asking the league for a ticket...');
     const build = version();
-    const answer = await call('POST', '/api/tickets' + (build ? '?version=' + encodeURIComponent(build) : ''), '');
+    const ask = (day) => {
+      const query = new URLSearchParams();
+      if (build) query.set('version', build);
+      if (day) query.set('daily', day);
+      const asked = query.toString();
+      return call('POST', '/api/tickets' + (asked ? '?' + asked : ''), '');
+    };
+    let day = daily ? await leagueToday() : null;
+    let answer = await ask(day);
+    if (answer.status !== 200 && day) {
+      // Midnight (UTC) may have passed between the two questions.
+      const now = await leagueToday();
+      if (now !== day) answer = await ask(day = now);
+    }
     if (answer.status !== 200) {
       return fail(`The league gave no ticket: ${answer.json.error || 'it answered ' + answer.status}`);
     }
     const { ticket, clock, proofBits } = answer.json;
     if (proofBits > 0) say(`Working out the ticket's proof (${proofBits} bits)...`);
     const proof = await proofFor(ticket, proofBits);
-    if (!QuibRollStorage.session.set(kTicket, JSON.stringify({ ticket, clock, proof }))) {
+    const course = { ticket, clock, proof, daily: day, assisted: state.assisted };
+    if (!QuibRollStorage.session.set(kTicket, JSON.stringify(course))) {
       return fail('A league course needs the browser\'s storage for this site, which it keeps blocked.');
     }
     const next = new URLSearchParams(address);
@@ -153,6 +178,7 @@ function QuibRollLeaguePlay({ address, kTicket, state, say, fail, call, kept }) 
   // when the league refused it for good (and says why).
   async function sendKept(run) {
     const query = new URLSearchParams({ ticket: run.ticket, proof: run.proof, initials: run.initials });
+    if (run.assisted) query.set('assisted', '1');
     for (let failures = 1; ; failures++) {
       let answer;
       try {
@@ -188,8 +214,9 @@ function QuibRollLeaguePlay({ address, kTicket, state, say, fail, call, kept }) 
       state.verdict = verdict.json;
       const v = verdict.json;
       if (state.status === 'verified') {
+        const board = v.daily && v.table !== 'assisted' ? `the daily course of ${v.daily}` : `the ${v.table} table`;
         say(`Run ${state.id} verified: ${v.total} over ${v.course} holes` + (v.rank ? `, rank ${v.rank}` : ', not ranked') +
-            ` on the ${v.table} table.`);
+            ` on ${board}.`);
       } else {
         say(`Run ${state.id} is ${state.status}: ${v.reason}`);
       }
@@ -205,7 +232,7 @@ function QuibRollLeaguePlay({ address, kTicket, state, say, fail, call, kept }) 
     } catch (error) {
       return fail(`The course cannot be sent: ${error.message}`);
     }
-    const run = { ticket: ticket.ticket, proof: ticket.proof, initials: initials(), recording };
+    const run = { ticket: ticket.ticket, proof: ticket.proof, initials: initials(), recording, assisted: state.assisted };
     try {
       await kept.put(run);
     } catch (error) {

@@ -1,10 +1,11 @@
 // The page and a league: where the league serves this page (under /play/)
 // or names one of the same origin with ?league=URL, the "League course"
-// button takes a ticket, the game starts at the ticket's clock on a fresh
-// folder in memory (the standard files: not the player's own), and the
-// course, once its table is written, is sent with its initials; the verdict
-// is shown as it comes. The code that plays and sends a course is
-// league-play.js, loaded when it is first needed.
+// button (or "Daily course", the league's course of today) takes a ticket,
+// the game starts at the ticket's clock on a fresh folder in memory (the
+// standard files: not the player's own), and the course, once its table is
+// written, is sent with its initials, declared tool-assisted when
+// "Tool-assisted" is ticked; the verdict is shown as it comes. The code that
+// plays and sends a course is league-play.js, loaded when it is first needed.
 // ?watch=URL watches a recording fetched from the league.
 'use strict';
 
@@ -51,7 +52,7 @@ const QuibRollLeague = (() => {
   }
 
   const state = { asked: false, offered: false, course: null, sending: false, id: null, status: null, verdict: null,
-                  problem: null, kept: false, retries: 0 };
+                  problem: null, kept: false, retries: 0, assisted: false };
   let statusLine = null;
   function say(text) {
     if (statusLine) {
@@ -140,6 +141,7 @@ const QuibRollLeague = (() => {
     startArguments() {
       if (!course) return [];
       state.course = course;
+      state.assisted = course.assisted === true;
       return ['--clock', course.clock];
     },
     // Called before main: the recording to watch is fetched first.
@@ -174,7 +176,10 @@ const QuibRollLeague = (() => {
     // the page loads.
     async offer(bar, line) {
       statusLine = line;
-      if (course) say(`A league course from ${course.clock}: play it to the end and give your initials.`);
+      if (course) {
+        say(`${course.daily ? `The daily course of ${course.daily}` : 'A league course'} from ${course.clock}: ` +
+            'play it to the end and give your initials.');
+      }
       else if (address.has('league-course')) fail('There is no league ticket for this page; ask for a new league course.');
       if (base === null) {
         state.asked = true;
@@ -193,15 +198,31 @@ const QuibRollLeague = (() => {
       } finally {
         state.asked = true;
       }
-      const button = document.createElement('button');
-      button.id = 'league';
-      button.type = 'button';
-      button.tabIndex = -1;
-      button.title = 'Play a course for the league: a ticket, the standard files, and the run sent at its end';
-      button.textContent = 'League course';
-      button.addEventListener('click', () => play().then((code) => code.startCourse())
-        .catch((error) => fail(`No league course: ${error.message}`)));
-      bar.prepend(button);
+      const courseButton = (id, text, title, daily) => {
+        const button = document.createElement('button');
+        button.id = id;
+        button.type = 'button';
+        button.tabIndex = -1;
+        button.title = title;
+        button.textContent = text;
+        button.addEventListener('click', () => play().then((code) => code.startCourse(daily))
+          .catch((error) => fail(`No league course: ${error.message}`)));
+        return button;
+      };
+      // Ticked before the course is sent, the run goes to the table of
+      // tool-assisted runs; the league cannot tell one from the replay.
+      const assisted = document.createElement('label');
+      assisted.title = 'Declare the league course tool-assisted: it goes to the tool-assisted table';
+      assisted.innerHTML = '<input id="league-assisted" type="checkbox"> Tool-assisted';
+      const tick = assisted.firstChild;
+      tick.checked = state.assisted;
+      tick.addEventListener('change', () => { state.assisted = tick.checked; });
+      bar.prepend(
+        courseButton('league', 'League course',
+               'Play a course for the league: a ticket, the standard files, and the run sent at its end'),
+        courseButton('league-daily', 'Daily course', "Play today's daily course (UTC): the same start clock for everyone today",
+               true),
+        assisted);
       state.offered = true;
     },
   };

@@ -18,7 +18,7 @@ ParsedCommandLine bad(std::string message) { return ParsedCommandLine{std::nullo
 constexpr std::array<std::string_view, 12> kFlags{"--headless",   "--fullscreen", "--mute",   "--pause-when-inactive",
                                                   "--no-gamepad", "--json",       "--splits", "--no-record",
                                                   "--no-resume",  "--resume",     "--demo",   "--verbose"};
-constexpr std::array<std::string_view, 15> kValued{"--script",
+constexpr std::array<std::string_view, 16> kValued{"--script",
                                                    "--clock",
                                                    "--record",
                                                    "--wav",
@@ -32,7 +32,8 @@ constexpr std::array<std::string_view, 15> kValued{"--script",
                                                    "--solve",
                                                    "--present",
                                                    "--audio-latency",
-                                                   "--ghost"};
+                                                   "--ghost",
+                                                   "--practice"};
 constexpr std::array<std::string_view, 7> kPaths{"--script", "--record", "--wav",  "--data-dir",
                                                  "--verify", "--replay", "--solve"};
 // What goes with --verify; it runs nothing else.
@@ -57,6 +58,7 @@ std::string wanted(std::string_view name) {
     return "a whole number of milliseconds from 1 to " + std::to_string(kLargestAudioLatency);
   }
   if (name == "--data-dir") return "a folder name";
+  if (name == "--practice") return "a maze from 1 to 12 and, if wanted, a start key: 6 or 12,F";
   if (name == "--ghost") return "a recording or script, best or par";
   if (name == "--verify") return "a file name, or - for the standard input";
   if (name == "--max-emulated-seconds")
@@ -105,6 +107,10 @@ bool take(CommandLine& options, std::string_view name, std::string_view value) {
   if (name == "--audio-latency") {
     options.audioLatency = wholeNumber(value, 1, kLargestAudioLatency);
     return options.audioLatency.has_value();
+  }
+  if (name == "--practice") {
+    options.practice = parsePracticeHole(value);
+    return options.practice.has_value();
   }
   if (value.empty()) return false;
   if (name == "--verify") {
@@ -226,6 +232,10 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   if (options.demo && (options.headless || options.script || options.record || options.replay || options.resume)) {
     return bad("--demo plays its own script in a window, without --headless, --script, --record, --replay or --resume");
   }
+  if (options.practice &&
+      (options.replay || options.resume || options.demo || options.solve || options.splits || options.wav)) {
+    return bad("--practice plays one maze by itself, without --replay, --resume, --demo, --solve, --splits or --wav");
+  }
   if (options.headless && !options.script) return bad("--headless needs --script FILE");
   if (options.headless) {
     for (const std::string_view name : kWindowOnly) {
@@ -248,6 +258,7 @@ std::string usageText() {
   return "Usage: quibroll [OPTION]...\n"
          "       quibroll --headless --script FILE [--clock HH:MM:SS[.hh]] [--wav FILE]\n"
          "                [--volume N] [--mute] [--data-dir DIR] [--splits] [--ghost WHAT]\n"
+         "       quibroll [--headless --script FILE] --practice MAZE[,KEY]\n"
          "       quibroll --verify FILE [--json] [--max-emulated-seconds N] [--splits]\n"
          "       quibroll --solve FILE [--clock HH:MM:SS[.hh]] [--holes N] [--course 6|12]\n"
          "                [--seconds S] [--jobs J] [--initials XYZ] [--start-key E|D|S|F]\n"
@@ -328,6 +339,16 @@ std::string usageText() {
          "                         hole's start key, --beam W the widest beam (default\n"
          "                         2048; a search it ends finds the same keys anywhere)\n"
          "  --demo                 watch a solved course in a window\n"
+         "  --practice MAZE[,KEY]  play maze MAZE (1-12) as a hole, again and again,\n"
+         "                         starting with KEY (E, D, S or F; default: the key the\n"
+         "                         game draws) on a PC of its own: the data folder's\n"
+         "                         files are read, never written. In the window\n"
+         "                         Backspace held rewinds, F10 pauses (then Backspace\n"
+         "                         steps back a frame, Tab on), F9 starts again, F1-F4\n"
+         "                         keep the moment in a slot, F5-F8 take it back,\n"
+         "                         Home and End go on to the next maze or start key.\n"
+         "                         Headless, the script's times count from the hole's\n"
+         "                         start and one line tells how the hole ended\n"
          "  --help                 show this help and exit\n"
          "  --version              show the version and exit\n"
          "\n"
@@ -342,6 +363,8 @@ std::string usageText() {
          "                 (before every command but clock)\n"
          "  shot FILE.png  a picture of the screen\n"
          "  dump FILE      the screen as text\n"
+         "  practice MAZE[,KEY]  a practice's recording (before every command but\n"
+         "                 clock and file): the keys play that maze's hole\n"
          "  quit           end the run\n"
          "\n"
          "Exit status: 0 when the game or the script ends, 1 on a fatal error, 2 for a\n"

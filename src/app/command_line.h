@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/practice_hole.h"
 #include "app/script.h"
 #include "app/solve_options.h"
 #include "app/window_scaling.h"
@@ -45,6 +46,7 @@ struct CommandLine {
   bool presentEveryFrame = false;                      // --present every-frame (else refresh)
   std::optional<int> audioLatency;                     // --audio-latency MS
   bool verbose = false;                                // --verbose
+  std::optional<PracticeHole> practice;                // --practice MAZE[,KEY]
 
   // The speaker's loudness from 0 to 100, with --mute taken into account.
   int speakerVolume() const { return mute ? 0 : volume; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/errors.h"
+#include "host/file_calls.h"
 
 namespace quib {
 
@@ -30,7 +31,7 @@ std::vector<DataFileImage> takeDataFiles(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / name;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
-      const File in(std::fopen(path.c_str(), "rb"), &std::fclose);
+      const File in(std::fopen(systemName(path).c_str(), "rb"), &std::fclose);
       if (!in) fail("read", path, errno);
       std::string bytes;
       char buffer[4096];
@@ -52,10 +53,11 @@ std::vector<DataFileImage> takeDataFiles(const std::filesystem::path& folder) {
 }
 
 void layDownDataFiles(const std::filesystem::path& folder, const std::vector<DataFileImage>& files) {
+  FileCalls& calls = systemFileCalls();
   for (const DataFileImage& file : files) {
     const std::filesystem::path path = folder / file.name;
     if (!file.bytes) {
-      if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("remove", path, errno);
+      if (calls.unlink(systemName(path).c_str()) != 0 && errno != ENOENT) fail("remove", path, errno);
       continue;
     }
     // A temporary file of this run's own, made here and never through a link
@@ -63,24 +65,25 @@ void layDownDataFiles(const std::filesystem::path& folder, const std::vector<Dat
     // from the recording whenever it is lost.
     std::filesystem::path temporary = path;
     temporary += ".new-" + std::to_string(::getpid());
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    calls.unlink(systemName(temporary).c_str());
+    const int fd =
+        calls.open(systemName(temporary).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) fail("write", temporary, errno);
     std::string_view bytes = *file.bytes;
     while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      const ssize_t n = calls.write(fd, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
+        calls.close(fd);
+        calls.unlink(systemName(temporary).c_str());
         fail("write", temporary, error);
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (calls.close(fd) != 0 || calls.rename(systemName(temporary).c_str(), systemName(path).c_str()) != 0) {
       const int error = errno;
-      ::unlink(temporary.c_str());
+      calls.unlink(systemName(temporary).c_str());
       fail("write", path, error);
     }
   }

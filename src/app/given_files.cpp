@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/stop_signals.h"
+#include "host/file_calls.h"
 
 namespace quib {
 
@@ -37,7 +38,7 @@ int openFile(const std::filesystem::path& file, int flags, std::string& why) {
     why = *problem;
     return -1;
   }
-  const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = ::open(systemName(file).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     why = openingFailure(file, errno);
     return -1;
@@ -79,7 +80,7 @@ std::optional<std::string> readAll(int fd, std::size_t largest, bool mayWait, st
 
 std::optional<std::string> notAFile(const std::filesystem::path& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+  if (::stat(systemName(path).c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
   return notAFileText(info.st_mode);
 }
 
@@ -105,7 +106,7 @@ FileBytes readGivenFile(const std::string& file, std::size_t largest) {
 std::FILE* openGivenFileToWrite(const std::filesystem::path& file, std::string& why) {
   const int fd = openFile(file, O_WRONLY | O_CREAT | O_TRUNC, why);
   if (fd < 0) return nullptr;
-  std::FILE* out = ::fdopen(fd, "w");
+  std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) {
     why = std::strerror(errno);
     ::close(fd);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/errors.h"
+#include "host/file_calls.h"
 
 namespace quib {
 
@@ -19,7 +20,7 @@ void writePng(const std::filesystem::path& path, const Picture& picture) {
       picture.rgb.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3) {
     fail("the picture has no pixels");
   }
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = std::fopen(systemName(path).c_str(), "wb");
   if (out == nullptr) fail(std::strerror(errno));
 
   // The simplified interface of libpng reports failures as values, so no

@@ -12,6 +12,7 @@
 #include "app/verification.h"
 #include "host/data_files.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/file_messages.h"
 
 namespace quib {
@@ -52,12 +53,12 @@ std::optional<std::string> readPlainFile(FileCalls& calls, const std::filesystem
     why = S_ISLNK(type) ? "cannot be read: it is a symbolic link" : "cannot be read: it is not a file";
     return std::nullopt;
   };
-  if (calls.lstat(file.c_str(), &info) != 0) {
+  if (calls.lstat(systemName(file).c_str(), &info) != 0) {
     why = std::string("cannot be read: ") + std::strerror(errno);
     return std::nullopt;
   }
   if (!S_ISREG(info.st_mode)) return notAFile(info.st_mode);
-  const int fd = calls.open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+  const int fd = calls.open(systemName(file).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) {
     why = std::string("cannot be read: ") + std::strerror(errno);
     return std::nullopt;
@@ -96,23 +97,23 @@ RecordingsFolder::RecordingsFolder(const std::filesystem::path& dataFolder, File
 
 bool RecordingsFolder::isRealFolder() const {
   struct stat info {};
-  return calls_.lstat(folder_.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return calls_.lstat(systemName(folder_).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool RecordingsFolder::isPlainFile(const std::filesystem::path& file) const {
   struct stat info {};
-  return calls_.lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return calls_.lstat(systemName(file).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::filesystem::path RecordingsFolder::newRecording(std::time_t started) const {
   std::error_code error;
   if (folder_.has_parent_path()) std::filesystem::create_directories(folder_.parent_path(), error);
   struct stat info {};
-  if (calls_.lstat(folder_.c_str(), &info) != 0) {
+  if (calls_.lstat(systemName(folder_).c_str(), &info) != 0) {
     if (errno != ENOENT) failRecording(folder_, errno);
     // Another game may make it at the same moment.
-    if (::mkdir(folder_.c_str(), 0755) != 0 && errno != EEXIST) failRecording(folder_, errno);
-    if (calls_.lstat(folder_.c_str(), &info) != 0) failRecording(folder_, errno);
+    if (::mkdir(systemName(folder_).c_str(), 0755) != 0 && errno != EEXIST) failRecording(folder_, errno);
+    if (calls_.lstat(systemName(folder_).c_str(), &info) != 0) failRecording(folder_, errno);
   }
   if (S_ISLNK(info.st_mode)) failRecording(folder_, ELOOP);
   if (!S_ISDIR(info.st_mode)) {
@@ -127,9 +128,9 @@ std::filesystem::path RecordingsFolder::newRecording(std::time_t started) const 
     const std::string name = std::string(stem) + (n == 1 ? "" : "-" + std::to_string(n));
     std::filesystem::path plain = folder_ / (name + std::string(kExtension));
     // Whatever stands at the best name, a link to nothing too, takes the name.
-    if (calls_.lstat(bestName(plain).c_str(), &info) == 0 || errno != ENOENT) continue;
+    if (calls_.lstat(systemName(bestName(plain)).c_str(), &info) == 0 || errno != ENOENT) continue;
     // Made here: a name that anything already holds is passed by.
-    const int fd = calls_.open(plain.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = calls_.open(systemName(plain).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       calls_.close(fd);
       return plain;
@@ -151,7 +152,7 @@ void RecordingsFolder::prune(const std::filesystem::path& keep) const {
   // The temporary files of a mark whose game was stopped dead.
   DataFiles(folder_, calls_).removeLeftovers({kUnfinishedFile});
   std::vector<std::filesystem::path> plain;
-  for (const std::string& name : calls_.folderNames(folder_.c_str())) {
+  for (const std::string& name : calls_.folderNames(systemName(folder_).c_str())) {
     if (isRecordingName(name) && !name.ends_with(kBestEnding) && isPlainFile(folder_ / name)) {
       plain.push_back(folder_ / name);
     }
@@ -162,7 +163,7 @@ void RecordingsFolder::prune(const std::filesystem::path& keep) const {
   const std::optional<std::filesystem::path> open = unfinished();
   for (std::size_t i = 0; i + kKept < plain.size(); ++i) {
     if (plain[i] == keep || (open && plain[i] == *open)) continue;
-    calls_.unlink(plain[i].c_str());
+    calls_.unlink(systemName(plain[i]).c_str());
   }
 }
 
@@ -180,7 +181,7 @@ std::vector<std::filesystem::path> RecordingsFolder::bestRecordings() const {
 void RecordingsFolder::markUnfinished(const std::optional<std::filesystem::path>& recording) const {
   if (!isRealFolder()) return;
   if (!recording) {
-    calls_.unlink((folder_ / kUnfinishedFile).c_str());
+    calls_.unlink(systemName((folder_ / kUnfinishedFile)).c_str());
     return;
   }
   // Written as the data files are: into a fresh temporary file, renamed over the old mark.

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/version.h"
+#include "host/file_calls.h"
 #include "host/key_names.h"
 
 namespace quib {
@@ -155,6 +156,7 @@ class Parser {
     const std::string_view command = words[0];
     if (command == "clock") return parseClock(words);
     if (command == "file") return parseDataFile(words);
+    if (command == "practice") return parsePractice(words);
     anyCommand_ = true;
     if (command == "key") return parseKey(words);
     if (command == "wait") return parseWait(words);
@@ -166,7 +168,7 @@ class Parser {
       add(ScriptCommand{ScriptCommand::Kind::Quit, now_, {}, {}, line_});
       return true;
     }
-    return fail("unknown command " + quoted(command) + " (known: key, wait, at, clock, file, shot, dump, quit)");
+    return fail("unknown command " + quoted(command) + " (known: key, wait, at, clock, file, practice, shot, dump, quit)");
   }
 
   bool parseClock(const std::vector<std::string_view>& words) {
@@ -174,6 +176,16 @@ class Parser {
     if (words.size() != 2) return fail("clock takes one time of day, HH:MM:SS or HH:MM:SS.hh");
     script_.clock = parseTimeOfDay(words[1]);
     if (!script_.clock) return fail("bad time of day " + quoted(words[1]) + ": write it as HH:MM:SS or HH:MM:SS.hh");
+    return true;
+  }
+
+  bool parsePractice(const std::vector<std::string_view>& words) {
+    if (anyCommand_ || script_.practice) return fail("practice must come once, before every command but clock and file");
+    if (words.size() != 2) return fail("practice takes a maze and a start key, MAZE or MAZE,KEY (12,F)");
+    script_.practice = parsePracticeHole(words[1]);
+    if (!script_.practice) {
+      return fail("bad practice hole " + quoted(words[1]) + ": a maze from 1 to 12, and a start key E, D, S or F");
+    }
     return true;
   }
 
@@ -344,7 +356,7 @@ std::vector<std::string_view> scriptCommandNames(std::string_view text) {
 }
 
 ParsedScript readScript(const std::filesystem::path& file) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(systemName(file).c_str(), "rb"), &std::fclose);
   const auto unreadable = [] {
     return ParsedScript{std::nullopt, ScriptError{0, std::string("cannot be read: ") + std::strerror(errno)}};
   };
@@ -406,6 +418,8 @@ std::string fileLine(const DataFileImage& file) {
   }
   return line + "\n";
 }
+
+std::string practiceLine(const PracticeHole& hole) { return "practice " + practiceHoleText(hole) + "\n"; }
 
 bool isDataFileName(std::string_view name) {
   return std::find(std::begin(kDataFileNames), std::end(kDataFileNames), name) != std::end(kDataFileNames);

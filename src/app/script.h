@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/practice_hole.h"
 #include "host/keyboard.h"
 #include "host/time.h"
 
@@ -21,6 +22,9 @@ namespace quib {
 //   file NAME HEX|empty|absent   one of the game's four data files as the run
 //               starts: its exact bytes in hexadecimal, an empty file, or no
 //               file (before every other command but clock)
+//   practice MAZE[,KEY]   a practice of one maze, not a course: the keys play
+//               its hole from the moment it begins (before every other command
+//               but clock and file)
 //   shot FILE.png, dump FILE, quit
 // An `at` with no command after it moves the script time and does nothing
 // else: a recording marks the emulated time with one when a second of play
@@ -50,6 +54,7 @@ struct Script {
   std::optional<std::string> version;  // from the header comment of a recording
   std::optional<Nanos> clock;          // time of day at start, in ns since midnight
   std::vector<DataFileImage> files;    // laid down before the run starts
+  std::optional<PracticeHole> practice;  // a practice recording's hole
   std::vector<ScriptCommand> commands;
   // The script time its last line leaves: in a recording, the time of its
   // last key, mark or close.
@@ -92,6 +97,11 @@ std::string keyLines(const KeyPress& key);
 // "# quibroll VERSION", the first line of a recording, and a data file's line.
 std::string headerLine();
 std::string fileLine(const DataFileImage& file);
+// "practice MAZE[,KEY]", the line that makes a recording a practice's.
+std::string practiceLine(const PracticeHole& hole);
+// The comment --solve writes below the header of its scripts, so that a
+// league keeps a run it solved apart from those played by hand.
+inline constexpr std::string_view kSolverMark = "# written by quibroll --solve";
 
 // The game's four data files, the only names a `file` line may give.
 bool isDataFileName(std::string_view name);

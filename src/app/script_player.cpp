@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
 
@@ -17,7 +18,7 @@ void writeText(const std::string& file, const std::string& text) {
   const auto fail = [&](int error) {
     throw FatalError("cannot write the screen dump " + file + ": " + std::strerror(error));
   };
-  std::FILE* out = std::fopen(file.c_str(), "wb");
+  std::FILE* out = std::fopen(systemName(file).c_str(), "wb");
   if (out == nullptr) fail(errno);
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
   const int writeError = errno;

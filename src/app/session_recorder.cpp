@@ -10,6 +10,7 @@
 #include "app/given_files.h"
 #include "app/script_player.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 
 namespace quib {
@@ -29,7 +30,7 @@ std::string secondsText(Nanos t) {
 // The empty file made for the session, opened only while it is a file and
 // not a link; without waiting, should anything else have been put there.
 std::FILE* openMadeFile(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(systemName(file).c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -37,7 +38,7 @@ std::FILE* openMadeFile(const std::filesystem::path& file) {
     errno = EINVAL;
     return nullptr;
   }
-  std::FILE* out = ::fdopen(fd, "w");
+  std::FILE* out = ::fdopen(fd, "wb");
   if (out == nullptr) ::close(fd);
   return out;
 }
@@ -92,9 +93,9 @@ void SessionRecorder::mark(Nanos now) {
 void SessionRecorder::rename(const std::filesystem::path& to) {
   struct stat info {};
   std::string why;
-  if (::lstat(to.c_str(), &info) == 0) {
+  if (::lstat(systemName(to).c_str(), &info) == 0) {
     why = "something of that name is in the way";
-  } else if (errno != ENOENT || ::rename(file_.c_str(), to.c_str()) != 0) {
+  } else if (errno != ENOENT || ::rename(systemName(file_).c_str(), systemName(to).c_str()) != 0) {
     why = std::strerror(errno);
   }
   if (why.empty()) {

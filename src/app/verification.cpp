@@ -14,6 +14,7 @@
 #include "app/sha256.h"
 #include "app/version.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 #include "host/pc_settings.h"
 #include "host/platform.h"
@@ -88,7 +89,7 @@ std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
   std::sort(files.begin(), files.end());
   for (const std::filesystem::path& file : files) {
     std::string bytes;
-    if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+    if (std::FILE* in = std::fopen(systemName(file).c_str(), "rb")) {
       char buffer[4096];
       std::size_t got = 0;
       while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
@@ -200,6 +201,7 @@ const char* resultName(Verification::Result result) {
     case Verification::Result::Finished: return "finished";
     case Verification::Result::Incomplete: return "incomplete";
     case Verification::Result::Invalid: return "invalid";
+    case Verification::Result::Practice: return "practice";
   }
   return "invalid";
 }
@@ -230,6 +232,11 @@ Verification verifyRecording(std::string_view text, const VerifyLimits& limits, 
   v.recordingDigest = sha256Hex(text);
   v.recordedBy = parsed.script->version;
   v.startClock = parsed.script->clock.value_or(12 * 3600 * kSecond);
+  if (const std::optional<PracticeHole>& practice = parsed.script->practice) {
+    v.result = Verification::Result::Practice;
+    v.reason = "a practice of " + practiceHoleWords(*practice) + ", not a course";
+    return v;
+  }
   const std::vector<DataFileImage> files = parsed.script->files;
 
   const ScratchFolder folder("quibroll-verify");
@@ -312,7 +319,9 @@ std::string verificationText(const Verification& v) {
   const CourseRecord& c = v.course;
   std::string out = "quibroll " + std::string(kVersion) + ": " + resultName(v.result) +
                     (v.reason.empty() ? "" : " (" + v.reason + ")") + "\n";
-  if (v.result == Verification::Result::Invalid) return out + "recording digest: " + v.recordingDigest + "\n";
+  if (v.result == Verification::Result::Invalid || v.result == Verification::Result::Practice) {
+    return out + "recording digest: " + v.recordingDigest + "\n";
+  }
   out += "recorded by:      " + (v.recordedBy ? "quibroll " + *v.recordedBy : std::string("(no header)")) + "\n";
   out += "start clock:      " + clockText(v.startClock) + "\n";
   if (const std::optional<GameSettings>& start = v.startSettings) {
@@ -357,7 +366,8 @@ std::string verificationText(const Verification& v) {
 int verificationExitStatus(const Verification& v) {
   switch (v.result) {
     case Verification::Result::Finished: return 0;
-    case Verification::Result::Incomplete: return 1;
+    case Verification::Result::Incomplete:
+    case Verification::Result::Practice: return 1;
     case Verification::Result::Invalid: return 2;
   }
   return 2;
@@ -367,6 +377,7 @@ std::optional<std::string> leagueRecordingProblem(std::string_view text) {
   const ParsedScript parsed = parseScript(text);
   if (parsed.error) return "line " + std::to_string(parsed.error->line) + ": " + parsed.error->message;
   if (!parsed.script->version) return "the first line is not the header \"# quibroll VERSION\"";
+  if (parsed.script->practice) return "a practice recording plays one maze, not a course: the league takes only courses";
   for (const std::string_view name : scriptCommandNames(text)) {
     if (name != "clock" && name != "at" && name != "key") {
       return "a league recording holds only clock, at and key lines, not " + std::string(name);

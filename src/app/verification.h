@@ -23,7 +23,9 @@ struct VerifyLimits {
 
 // What a recording proves, replayed headless in a scratch folder of its own.
 struct Verification {
-  enum class Result { Finished, Incomplete, Invalid };
+  // A practice's recording plays one maze on a PC of its own: it proves no
+  // course, and is not replayed.
+  enum class Result { Finished, Incomplete, Invalid, Practice };
   Result result = Result::Invalid;
   std::string reason;                     // empty when finished
   std::optional<std::string> recordedBy;  // the version in the recording's header
@@ -65,7 +67,7 @@ Verification invalidRecording(std::string reason, std::string_view bytesRead);
 std::string verificationJson(const Verification& verification);
 std::string verificationText(const Verification& verification);
 
-// 0 finished, 1 incomplete, 2 invalid.
+// 0 finished, 1 incomplete or a practice, 2 invalid.
 int verificationExitStatus(const Verification& verification);
 
 // Why a text is not a league recording ("# quibroll VERSION" first, then

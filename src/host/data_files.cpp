@@ -103,8 +103,8 @@ bool DataFiles::FILEEXISTS(std::string_view name) const {
   // Only a file is looked into: a named pipe would hold the opening up, and
   // a device may do something when it is opened.
   struct stat info {};
-  if (calls_.stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = calls_.open(path.c_str(), kReadFlags, 0);
+  if (calls_.stat(systemName(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = calls_.open(systemName(path).c_str(), kReadFlags, 0);
   if (fd < 0) return false;
   const bool regular = calls_.fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   calls_.close(fd);
@@ -115,7 +115,7 @@ bool DataFiles::readableIfThere(std::string_view name, bool directoryIsNothing) 
   if (!name_.empty()) CLOSEFILE();
   const auto path = pathOf(name);
   struct stat info {};
-  if (calls_.stat(path.c_str(), &info) != 0) {
+  if (calls_.stat(systemName(path).c_str(), &info) != 0) {
     if (errno == ENOENT) return false;  // nothing there, or a link to nothing
     const int error = errno;
     name_ = std::string(name);
@@ -135,11 +135,11 @@ int DataFiles::openToRead(const std::filesystem::path& path, const struct stat* 
   struct stat info {};
   if (seen != nullptr) {
     info = *seen;
-  } else if (calls_.stat(path.c_str(), &info) != 0) {
+  } else if (calls_.stat(systemName(path).c_str(), &info) != 0) {
     info.st_mode = S_IFREG;  // nothing there: the opening says so
   }
   if (!S_ISREG(info.st_mode)) failInTheWay(FileAction::Read, info.st_mode);
-  const int fd = calls_.open(path.c_str(), kReadFlags, 0);
+  const int fd = calls_.open(systemName(path).c_str(), kReadFlags, 0);
   if (fd < 0) fail(FileAction::Open, errno);
   // It may have been put there since it was looked at.
   if (calls_.fstat(fd, &info) != 0) {
@@ -190,7 +190,7 @@ void DataFiles::OPENFILE(std::string_view name, Mode mode) {
   pending_.clear();
   if (mode == Mode::Append) {
     struct stat info {};
-    if (calls_.stat(path.c_str(), &info) == 0) {
+    if (calls_.stat(systemName(path).c_str(), &info) == 0) {
       readOpenFile(openToRead(path, &info));
       if (cutShort_) failReading();
       pending_ = std::move(input_);
@@ -208,7 +208,7 @@ void DataFiles::OPENFILE(std::string_view name, Mode mode) {
 void DataFiles::openTemporary() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_ = directory_ / ("." + name_ + "." + temporarySuffix(temporaries_++) + std::string(kTemporaryEnd));
-    outputFd_ = calls_.open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    outputFd_ = calls_.open(systemName(temporary_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (outputFd_ >= 0) return;
     if (errno != EEXIST) fail(FileAction::Write, errno);
   }
@@ -218,7 +218,7 @@ void DataFiles::openTemporary() {
 void DataFiles::abandonTemporary() {
   if (outputFd_ >= 0) calls_.close(outputFd_);
   outputFd_ = -1;
-  calls_.unlink(temporary_.c_str());
+  calls_.unlink(systemName(temporary_).c_str());
 }
 
 bool DataFiles::writeAll(std::string_view bytes) {
@@ -354,14 +354,14 @@ void DataFiles::CLOSEFILE() {
       abandonTemporary();
       fail(FileAction::Write, error);
     }
-    if (calls_.rename(temporary_.c_str(), pathOf(name_).c_str()) != 0) {
+    if (calls_.rename(systemName(temporary_).c_str(), systemName(pathOf(name_)).c_str()) != 0) {
       const int error = errno;
       abandonTemporary();
       fail(FileAction::Write, error);
     }
     // The rename itself lasts only once the directory is on the disk too.
     // (Some file systems cannot sync a directory; their renames last anyway.)
-    if (const int dir = calls_.open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); dir >= 0) {
+    if (const int dir = calls_.open(systemName(directory_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0); dir >= 0) {
       calls_.fsync(dir);
       calls_.close(dir);
     }
@@ -374,7 +374,7 @@ void DataFiles::CLOSEFILE() {
 }
 
 void DataFiles::DELETEFILE(std::string_view name) {
-  if (calls_.unlink(pathOf(name).c_str()) != 0) {
+  if (calls_.unlink(systemName(pathOf(name)).c_str()) != 0) {
     name_ = std::string(name);
     const int error = errno;
     fail(FileAction::Delete, error);
@@ -422,16 +422,16 @@ void DataFiles::copyFile(std::string_view from, std::string_view to) {
 
 void DataFiles::removeLeftovers(std::initializer_list<std::string_view> names) {
   const std::int64_t now = calls_.secondsNow();
-  for (const std::string& entry : calls_.folderNames(directory_.c_str())) {
+  for (const std::string& entry : calls_.folderNames(systemName(directory_).c_str())) {
     bool ours = false;
     for (const std::string_view name : names) ours = ours || isTemporaryOf(entry, name);
     if (!ours) continue;
     const auto path = pathOf(entry);
     // Only a file the game made: a link or anything else is left alone.
     struct stat info {};
-    if (calls_.lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (calls_.lstat(systemName(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     if (now - static_cast<std::int64_t>(info.st_mtime) < kLeftoverAgeSeconds) continue;
-    calls_.unlink(path.c_str());
+    calls_.unlink(systemName(path).c_str());
   }
 }
 
@@ -439,10 +439,10 @@ DataFiles::Lock DataFiles::lock(std::string_view name, std::string_view forFile)
   if (!name_.empty()) CLOSEFILE();
   const auto path = pathOf(name);
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = calls_.open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+  int fd = calls_.open(systemName(path).c_str(), O_RDWR | O_CREAT | kFlags, 0666);
   int error = errno;
   // A lock file that another player made, and this one may only read, locks as well.
-  if (fd < 0 && error == EACCES) fd = calls_.open(path.c_str(), O_RDONLY | kFlags, 0);
+  if (fd < 0 && error == EACCES) fd = calls_.open(systemName(path).c_str(), O_RDONLY | kFlags, 0);
   if (fd < 0) {
     // A link at the lock file's name is in the way of the lock file itself.
     name_ = std::string(error == ELOOP ? name : forFile);

@@ -49,4 +49,6 @@ FileCalls& systemFileCalls() {
   return calls;
 }
 
+std::string systemName(const std::filesystem::path& path) { return path.native(); }
+
 }  // namespace quib

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,9 @@ class FileCalls {
 
 // The system's own calls.
 FileCalls& systemFileCalls();
+
+// A path as the file calls and the C library take it: its own bytes on
+// POSIX systems, UTF-8 on Windows (where a path holds UTF-16).
+std::string systemName(const std::filesystem::path& path);
 
 }  // namespace quib

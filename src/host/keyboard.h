@@ -19,6 +19,8 @@ struct KeyPress {
   // none yet, the key came while the game waited): the game may make several
   // calls at one time, and a key must come back at the same one.
   std::int64_t call = 0;
+
+  bool operator==(const KeyPress&) const = default;
 };
 
 // The BIOS keyboard buffer keeps 15 waiting presses; later ones are dropped.
@@ -31,6 +33,9 @@ class KeyBuffer {
   bool empty() const { return count_ == 0; }
   int size() const { return count_; }
   void clear() { head_ = count_ = 0; }
+
+  // The same presses waiting in the same places.
+  bool operator==(const KeyBuffer&) const = default;
 
  private:
   std::array<KeyPress, kCapacity> keys_{};

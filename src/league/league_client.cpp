@@ -35,8 +35,8 @@ LeagueClient::Answer LeagueClient::remove(const std::string& path, const std::st
 }
 
 std::optional<LeagueClient::Ticket> LeagueClient::ticket(const std::string& version, const std::string& claimKey,
-                                                         std::string& problem) {
-  const Answer a = post("/api/tickets?version=" + version, "", claimKey);
+                                                         std::string& problem, const std::string& daily) {
+  const Answer a = post("/api/tickets?version=" + version + (daily.empty() ? "" : "&daily=" + daily), "", claimKey);
   if (a.status != 200) {
     problem = a.status == 0 ? "the league does not answer" : a.json["error"].text();
     if (problem.empty()) problem = "the league answered " + std::to_string(a.status);

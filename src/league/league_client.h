@@ -35,8 +35,10 @@ class LeagueClient {
     std::string proof;  // the proof of work done for it, if it asked for one
   };
   // A ticket for a course of this build, its proof of work done; none, with
-  // the league's reason in `problem`, when it gives none.
-  std::optional<Ticket> ticket(const std::string& version, const std::string& claimKey, std::string& problem);
+  // the league's reason in `problem`, when it gives none. With `daily` (a
+  // UTC date), a ticket of that day's daily course.
+  std::optional<Ticket> ticket(const std::string& version, const std::string& claimKey, std::string& problem,
+                               const std::string& daily = "");
   Answer submit(const Ticket& ticket, const std::string& recording, const std::string& claimKey,
                 const std::string& initials = "");
   // Follows a run until it is verified, rejected or in error; its last status.

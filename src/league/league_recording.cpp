@@ -51,11 +51,17 @@ CheckedRecording checkLeagueRecording(std::string_view text) {
   // Every command is one of the three a league course is made of; the
   // script parser then reads their values.
   int line = 1;
+  bool writtenBySolver = false;
   for (std::size_t start = firstEnd + 1; start <= text.size(); ++line) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view word = firstWord(text.substr(start, end - start));
+    std::string_view whole = text.substr(start, end - start);
+    const std::string_view word = firstWord(whole);
     start = end + 1;
-    if (word.empty() || word.front() == '#') continue;
+    if (word.empty() || word.front() == '#') {
+      if (whole.ends_with('\r')) whole.remove_suffix(1);
+      writtenBySolver = writtenBySolver || whole == kSolverMark;
+      continue;
+    }
     if (word != "clock" && word != "at" && word != "key") {
       return refused("line " + std::to_string(line + 1) + ": \"" + std::string(word) +
                      "\" is not allowed in a league recording (only clock, at and key)");
@@ -79,6 +85,7 @@ CheckedRecording checkLeagueRecording(std::string_view text) {
     ++recording.keys;
   }
   recording.sha256 = sha256Hex(recording.canonical);
+  recording.writtenBySolver = writtenBySolver;
   return CheckedRecording{std::move(recording), {}};
 }
 

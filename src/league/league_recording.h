@@ -18,6 +18,7 @@ struct LeagueRecording {
   std::string canonical;  // header, clock line, then "at"/"key" pairs
   std::string sha256;     // of the canonical form, hexadecimal
   int keys = 0;
+  bool writtenBySolver = false;  // it holds the line --solve marks its scripts with
 };
 
 // Either the recording or why it is refused, in plain words.

@@ -12,7 +12,7 @@
 
 namespace quib::league {
 
-// What quibroll-league is told on its command line.
+// What quibroll-league is told on its command line and in its configuration file.
 struct LeagueSettings {
   std::string database;                 // an SQLite file or postgresql://...
   std::filesystem::path dataDirectory;  // --data DIR: the SQLite file and the scratch folders
@@ -33,6 +33,14 @@ struct LeagueSettings {
   double burst = 30;
   int proofBits = 18;
   std::chrono::milliseconds idlePoll{200};
+  std::filesystem::path logFile;  // --log FILE: the JSON lines, else on stderr
+  int connections = 4096;         // open at once
+  int connectionsPerAddress = 64;
+  int requestSeconds = 20;  // for a request's headers and body
+  int idleSeconds = 10;     // a connection silent this long is closed
+  std::filesystem::path configFile;   // --config FILE: settings read before the command line's
+  std::filesystem::path backupTo;     // --backup FILE: a copy of the SQLite database made, and nothing else
+  std::filesystem::path restoreFrom;  // --restore FILE: a backup put in place of the database
 };
 
 struct ParsedLeagueSettings {

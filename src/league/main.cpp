@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,12 +14,15 @@
 
 #include "league/admission.h"
 #include "league/league_api.h"
+#include "league/league_recording.h"
+#include "league/sqlite_backup.h"
+#include "league/reverify_command.h"
+#include "league/scratch_sweep.h"
 #include "league/storage.h"
 
 namespace {
 
 std::atomic<bool> stopping{false};
-httplib::Server* serving = nullptr;
 
 // The program beside this one: a league built with the game verifies with
 // that same build unless told otherwise.
@@ -28,21 +32,52 @@ std::filesystem::path besideThisProgram(const char* name) {
   return error ? std::filesystem::path(name) : self.parent_path() / name;
 }
 
+// --backup FILE and --restore FILE: an SQLite league's copy made or put
+// back; a PostgreSQL league has pg_dump and pg_restore for that.
+int backUpOrRestore(const quib::league::LeagueSettings& settings) {
+  using namespace quib::league;
+  const bool backingUp = !settings.backupTo.empty();
+  if (isPostgresAddress(settings.database)) {
+    std::cerr << "quibroll-league: a league on PostgreSQL is "
+              << (backingUp ? "backed up with pg_dump" : "restored with pg_restore") << " (docs/league.md)\n";
+    return 2;
+  }
+  if (backingUp) {
+    if (const std::string problem = backUpSqlite(settings.database, settings.backupTo); !problem.empty()) {
+      std::cerr << "quibroll-league: no backup: " << problem << "\n";
+      return 1;
+    }
+    std::cout << "quibroll-league: " << settings.database << " backed up to " << settings.backupTo.string()
+              << std::endl;
+    return 0;
+  }
+  if (const std::string problem = restoreSqlite(settings.restoreFrom, settings.database); !problem.empty()) {
+    std::cerr << "quibroll-league: not restored: " << problem << "\n";
+    return 1;
+  }
+  std::cout << "quibroll-league: " << settings.database << " restored from " << settings.restoreFrom.string()
+            << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quib::league;
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ReverifyFlags reverifying = takeReverifyFlags(arguments);
   const ParsedLeagueSettings parsed = parseLeagueSettings(arguments);
   if (parsed.help) {
-    std::cout << leagueUsage();
+    std::cout << leagueUsage() << reverifyUsage();
     return 0;
   }
-  if (!parsed.settings) {
-    std::cerr << "quibroll-league: " << parsed.error << "\nTry 'quibroll-league --help' for more information.\n";
+  if (!parsed.settings || !reverifying.error.empty()) {
+    std::cerr << "quibroll-league: " << (parsed.settings ? reverifying.error : parsed.error)
+              << "\nTry 'quibroll-league --help' for more information.\n";
     return 2;
   }
   LeagueSettings settings = *parsed.settings;
+  if (!settings.backupTo.empty() || !settings.restoreFrom.empty()) return backUpOrRestore(settings);
   if (settings.verifierPrograms.empty()) {
     // The build beside this program, without its window where there is one
     // (the same game, started in a fraction of the time).
@@ -90,11 +125,26 @@ int main(int argc, char** argv) {
     std::cerr << "quibroll-league: cannot make the data folder: " << e.what() << "\n";
     return 1;
   }
+  // What verifications cut short by a kill left behind, at start and then
+  // every minute: a folder older than any verification can be is no live one's.
+  const auto scratchAge =
+      std::chrono::duration_cast<std::chrono::seconds>(settings.limits.wallTime) + std::chrono::seconds(60);
+  sweepScratch(scratch, scratchAge);
+
+  LeagueLog log;
+  if (!settings.logFile.empty()) {
+    if (const std::string problem = log.open(settings.logFile); !problem.empty()) {
+      std::cerr << "quibroll-league: " << problem << "\n";
+      return 1;
+    }
+  }
+  LeagueMetrics metrics;
 
   if (settings.sandbox && !sandboxWorks()) {
     std::cerr << "quibroll-league: bubblewrap is missing or does not work here; verifiers run with their limits only\n";
     settings.sandbox = false;
   }
+  if (reverifying.wanted()) return reverifyCommand(reverifying, settings, archive, scratch);
   const FoundVerifiers found = findVerifiers(settings.verifierPrograms, settings.sandbox, settings.limits);
   if (!found.error.empty()) {
     std::cerr << "quibroll-league: " << found.error << "\n";
@@ -131,26 +181,34 @@ int main(int argc, char** argv) {
   std::vector<std::thread> workers;
   workers.reserve(static_cast<std::size_t>(settings.workers));
   for (int i = 0; i < settings.workers; ++i) {
-    workers.emplace_back(workUntilStopped,
-                         WorkerContext{connections, settings, found.verifiers, scratch, doorbell, stopping});
+    workers.emplace_back(workUntilStopped, WorkerContext{connections, settings, found.verifiers, scratch, doorbell,
+                                                         stopping, &metrics, &log});
   }
 
-  httplib::Server server;
-  LeagueApi api(settings, connections, found.verifiers, doorbell);
-  std::thread listener;
+  LeagueApi api(settings, connections, found.verifiers, doorbell, metrics, log);
+  HttpRoutes routes;
+  HttpServerSettings http;
+  http.listen = settings.listen;
+  http.port = settings.port;
+  http.connections = settings.connections;
+  http.connectionsPerAddress = settings.connectionsPerAddress;
+  http.requestDeadline = std::chrono::seconds(settings.requestSeconds);
+  http.idle = std::chrono::seconds(settings.idleSeconds);
+  http.largestBody = kLargestRecording + 4096;
+  HttpServer server(
+      http, {[&routes](HttpRequest& request) { return routes.answer(request); },
+             [&api](HttpRefusal why) { return api.refusal(why); },
+             [&api](const HttpAnswered& answered) { api.answered(answered); }, [&metrics] { metrics.dropped(); }});
   if (settings.serve) {
-    api.addRoutes(server);
-    server.set_read_timeout(10);
-    const int port = settings.port == 0 ? server.bind_to_any_port(settings.listen)
-                                        : (server.bind_to_port(settings.listen, settings.port) ? settings.port : -1);
-    if (port < 0) {
-      std::cerr << "quibroll-league: cannot listen on " << settings.listen << ":" << settings.port << "\n";
+    api.addRoutes(routes, [&server] { return server.openConnections(); });
+    if (const std::string problem = server.start(); !problem.empty()) {
+      std::cerr << "quibroll-league: " << problem << "\n";
       stopping = true;
       doorbell.ring();
       for (auto& w : workers) w.join();
       return 1;
     }
-    serving = &server;
+    const int port = server.port();
     std::cout << "quibroll-league: serving http://" << settings.listen << ":" << port << "/ with " << settings.workers
               << " workers, " << found.verifiers.size() << " build(s), on "
               << (isPostgresAddress(settings.database) ? "PostgreSQL" : settings.database) << std::endl;
@@ -158,15 +216,19 @@ int main(int argc, char** argv) {
       std::cout << "quibroll-league: the browser build from " << settings.webDirectory.string() << " at http://"
                 << settings.listen << ":" << port << "/play/" << std::endl;
     }
-    listener = std::thread([&server] { server.listen_after_bind(); });
   } else {
     std::cout << "quibroll-league: verifying with " << settings.workers << " workers" << std::endl;
   }
 
   // Old addresses and tickets are forgotten every hour.
   std::int64_t lastForgetting = nowMs();
+  std::int64_t lastSweep = nowMs();
   while (!stopping) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (nowMs() - lastSweep > 60 * 1000) {
+      lastSweep = nowMs();
+      sweepScratch(scratch, scratchAge);
+    }
     if (nowMs() - lastForgetting > 3600 * 1000) {
       lastForgetting = nowMs();
       try {
@@ -177,8 +239,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (serving) server.stop();
-  if (listener.joinable()) listener.join();
+  server.stop();
   doorbell.ring();
   for (auto& w : workers) w.join();
   return 0;

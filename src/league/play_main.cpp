@@ -1,9 +1,10 @@
 // quibroll-league-play: plays one league course in the window and submits it.
 //
-//   quibroll-league-play URL [--quibroll PROGRAM] [--claim-key FILE] [--pending FILE]
+//   quibroll-league-play URL [--daily] [--quibroll PROGRAM] [--claim-key FILE] [--pending FILE]
 //                            [--wait-seconds N] [--send-pending]
 //
-// It takes a ticket from the league at URL (http://HOST:PORT), starts the
+// It takes a ticket from the league at URL (http://HOST:PORT), of today's
+// daily course with --daily (the day by this machine's clock, in UTC), starts the
 // game in a window at the ticket's clock on an empty data folder (the
 // standard files), recording; when the window closes it sends the course
 // and waits for the verdict (up to N seconds, default 120). The claim key
@@ -28,8 +29,10 @@
 #include "app/version.h"
 #include "host/errors.h"
 #include "league/address_ranges.h"
+#include "league/daily_course.h"
 #include "league/league_client.h"
 #include "league/pending_runs.h"
+#include "league/worker.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ int reportVerdict(LeagueClient& league, std::int64_t id, int waitSeconds, const 
   if (status == "verified") {
     std::cout << "Verified: " << verdict["total"].text() << " over " << verdict["course"].number() << " holes";
     if (verdict["rank"].number() > 0) std::cout << ", rank " << verdict["rank"].number();
+    if (const std::string day = verdict["daily"].text(); !day.empty()) std::cout << " on the daily course of " << day;
     std::cout << " (" << url << "/)\n";
     return 0;
   }
@@ -120,8 +124,11 @@ int main(int argc, char** argv) {
   std::filesystem::path pendingFile;
   bool onlyKept = false;
   int waitSeconds = 120;
+  bool daily = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == "--wait-seconds" && i + 1 < a.size() && std::atoi(a[i + 1].c_str()) > 0) {
+    if (a[i] == "--daily") {
+      daily = true;
+    } else if (a[i] == "--wait-seconds" && i + 1 < a.size() && std::atoi(a[i + 1].c_str()) > 0) {
       waitSeconds = std::atoi(a[++i].c_str());
     } else if (a[i] == "--quibroll" && i + 1 < a.size()) {
       program = a[++i];
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
   }
   const std::size_t colon = url.rfind(':');
   if (url.empty() || colon < 7) {
-    std::cerr << "usage: quibroll-league-play http://HOST:PORT [--quibroll PROGRAM] [--claim-key FILE] "
+    std::cerr << "usage: quibroll-league-play http://HOST:PORT [--daily] [--quibroll PROGRAM] [--claim-key FILE] "
                  "[--pending FILE] [--wait-seconds N] [--send-pending]\n";
     return 2;
   }
@@ -171,7 +178,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string problem;
-  const auto ticket = league.ticket(std::string(quib::kVersion), *key, problem);
+  // Today by this machine's clock, in UTC, as the league counts days.
+  const std::string day = daily ? utcDay(nowMs()) : "";
+  const auto ticket = league.ticket(std::string(quib::kVersion), *key, problem, day);
   if (!ticket) {
     std::cerr << "quibroll-league-play: no ticket: " << problem << "\n";
     return 1;
@@ -183,7 +192,8 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = folderName;
   const std::filesystem::path recording = folder / "league-run.txt";
-  std::cout << "A league course starts at " << ticket->clock << ". Play it to the end; then close the window.\n";
+  std::cout << (daily ? "The daily course of " + day : std::string("A league course")) << " starts at " << ticket->clock
+            << ". Play it to the end; then close the window.\n";
   const int played = runGame(program, ticket->clock, folder / "data", recording);
   std::ifstream in(recording, std::ios::binary);
   std::stringstream text;

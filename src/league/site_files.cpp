@@ -26,12 +26,16 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::string typeOf(const std::filesystem::path& file) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kTypes{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTypes{{
       {".html", "text/html; charset=utf-8"},
       {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
       {".css", "text/css"},
       {".wasm", "application/wasm"},
       {".png", "image/png"},
+      {".ico", "image/x-icon"},
+      {".svg", "image/svg+xml"},
+      {".txt", "text/plain"},
       {".webmanifest", "application/manifest+json"},
       {".json", "application/json"},
   }};

@@ -1,86 +1,56 @@
 #include "league/storage.h"
 
+#include <algorithm>
+#include <map>
+
 #include "app/sha256.h"
+#include "league/daily_course.h"
+#include "league/schema.h"
 
 namespace quib::league {
 
 namespace {
 
-// The one schema; only the kind of the run's id differs between the two.
-constexpr std::string_view kSchema = R"(
-CREATE TABLE IF NOT EXISTS tickets (
-  id TEXT PRIMARY KEY,
-  clock_hundredths BIGINT NOT NULL,
-  issued_ms BIGINT NOT NULL,
-  proof_bits INTEGER NOT NULL,
-  used INTEGER NOT NULL DEFAULT 0
-);
-CREATE TABLE IF NOT EXISTS runs (
-  id @ID@,
-  recording_sha256 TEXT NOT NULL UNIQUE,
-  recording TEXT NOT NULL,
-  version TEXT NOT NULL,
-  initials TEXT NOT NULL,
-  claim_hash TEXT NOT NULL,
-  ticket TEXT NOT NULL,
-  address_hash TEXT,
-  ticket_ms BIGINT NOT NULL,
-  submitted_ms BIGINT NOT NULL,
-  status TEXT NOT NULL,
-  attempts INTEGER NOT NULL DEFAULT 0,
-  lease_token TEXT,
-  lease_expires_ms BIGINT,
-  reason TEXT NOT NULL DEFAULT '',
-  course INTEGER NOT NULL DEFAULT 0,
-  total_seconds INTEGER NOT NULL DEFAULT 0,
-  forfeits INTEGER NOT NULL DEFAULT 0,
-  speed_changed INTEGER NOT NULL DEFAULT 0,
-  live INTEGER NOT NULL DEFAULT 0,
-  emulated_ms BIGINT NOT NULL DEFAULT 0,
-  final_digest TEXT NOT NULL DEFAULT '',
-  verifier_version TEXT NOT NULL DEFAULT '',
-  result_json TEXT NOT NULL DEFAULT '',
-  finished_ms BIGINT NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS runs_waiting ON runs (status, id);
-CREATE INDEX IF NOT EXISTS runs_board ON runs (course, speed_changed, status, forfeits, total_seconds, id);
-CREATE INDEX IF NOT EXISTS runs_claim ON runs (claim_hash);
-CREATE TABLE IF NOT EXISTS verdicts (
-  run_id BIGINT NOT NULL,
-  lease_token TEXT NOT NULL,
-  status TEXT NOT NULL,
-  written_ms BIGINT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS verdicts_run ON verdicts (run_id);
-)";
-
 std::int64_t number(const std::optional<std::string>& text) { return text ? std::stoll(*text) : 0; }
 std::string textOf(const std::optional<std::string>& text) { return text.value_or(""); }
 
-constexpr std::string_view kBoardCondition =
-    "status = 'verified' AND forfeits = 0 AND course = ? AND speed_changed = ?";
+// The runs on one board, and the values its '?' stand for.
+struct Condition {
+  std::string sql;
+  std::vector<Value> values;
+};
+
+Condition boardCondition(const BoardChoice& c) {
+  Condition condition{"status = 'verified' AND forfeits = 0 AND course = ?", {std::int64_t{c.course}}};
+  if (c.table == BoardChoice::Table::Assisted) {
+    condition.sql += " AND assisted = 1";
+    return condition;
+  }
+  condition.sql += " AND assisted = 0 AND speed_changed = ?";
+  condition.values.emplace_back(std::int64_t{c.table == BoardChoice::Table::Speed});
+  if (c.dailyDay) {
+    condition.sql += " AND daily_day = ?";
+    condition.values.emplace_back(*c.dailyDay);
+  } else {
+    condition.sql += " AND daily_day IS NULL";
+  }
+  return condition;
+}
+
+std::optional<std::string> optionalText(const std::optional<std::string>& text) {
+  return text && !text->empty() ? text : std::nullopt;
+}
+
+Value orNull(const std::optional<std::string>& text) { return text ? Value(*text) : Value(nullptr); }
 
 }  // namespace
 
-void Storage::createSchema() {
-  std::string schema(kSchema);
-  const std::string id =
-      db_.kind() == Database::Kind::Postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-  schema.replace(schema.find("@ID@"), 4, id);
-  if (db_.kind() == Database::Kind::Postgres) {
-    // Two servers starting at once on one database would race to make it.
-    inWriteTransaction(db_, [&] {
-      db_.script("SELECT pg_advisory_xact_lock(1700017)");
-      db_.script(schema);
-    });
-  } else {
-    inWriteTransaction(db_, [&] { db_.script(schema); });
-  }
-}
+void Storage::createSchema() { openSchema(db_); }
 
 void Storage::addTicket(const Ticket& ticket) {
-  db_.run("INSERT INTO tickets (id, clock_hundredths, issued_ms, proof_bits) VALUES (?, ?, ?, ?)",
-          {ticket.id, ticket.clockHundredths, ticket.issuedMs, std::int64_t{ticket.proofBits}});
+  db_.run(
+      "INSERT INTO tickets (id, clock_hundredths, issued_ms, proof_bits, daily_day) VALUES (?, ?, ?, ?, ?)",
+      {ticket.id, ticket.clockHundredths, ticket.issuedMs, std::int64_t{ticket.proofBits}, orNull(ticket.dailyDay)});
 }
 
 bool Storage::claimKeyKnown(const std::string& claimHash) {
@@ -99,13 +69,17 @@ Submitted Storage::submit(const Submission& s, std::int64_t largestQueue) {
     // Two runs sent at once on one ticket: on PostgreSQL the second waits
     // here for the first to commit, and then finds the ticket used.
     const std::string lock = db_.kind() == Database::Kind::Postgres ? " FOR UPDATE" : "";
-    const auto tickets =
-        db_.run("SELECT clock_hundredths, issued_ms, proof_bits, used FROM tickets WHERE id = ?" + lock, {s.ticket});
+    const auto tickets = db_.run(
+        "SELECT clock_hundredths, issued_ms, proof_bits, used, daily_day FROM tickets WHERE id = ?" + lock, {s.ticket});
     if (tickets.empty()) return refused("the ticket is not one this league gave");
     const auto& t = tickets[0];
     if (number(t[3]) != 0) return refused("the ticket has been used for another run");
     const std::int64_t issued = number(t[1]);
     if (s.nowMs - issued > kTicketLifeMs) return refused("the ticket is more than a day old");
+    const std::optional<std::string> daily = optionalText(t[4]);
+    if (daily) {
+      if (std::string late = dailyRunRefused(*daily, s.nowMs); !late.empty()) return refused(std::move(late));
+    }
     if (number(t[0]) * 10'000'000 != s.recording.clock) {
       return refused("the recording does not start at the ticket's clock");
     }
@@ -117,9 +91,10 @@ Submitted Storage::submit(const Submission& s, std::int64_t largestQueue) {
     db_.run("UPDATE tickets SET used = 1 WHERE id = ?", {s.ticket});
     const auto inserted = db_.run(
         "INSERT INTO runs (recording_sha256, recording, version, initials, claim_hash, ticket, address_hash, "
-        "ticket_ms, submitted_ms, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'queued') RETURNING id",
+        "ticket_ms, submitted_ms, status, daily_day, assisted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'queued', ?, ?) "
+        "RETURNING id",
         {s.recording.sha256, s.recording.canonical, s.recording.version, s.initials, s.claimHash, s.ticket,
-         s.addressHash, issued, s.nowMs});
+         s.addressHash, issued, s.nowMs, orNull(daily), std::int64_t{s.assisted}});
     return Submitted{Submitted::Outcome::Queued, number(inserted.at(0)[0]), {}};
   });
 }
@@ -127,7 +102,7 @@ Submitted Storage::submit(const Submission& s, std::int64_t largestQueue) {
 std::optional<RunStatus> Storage::status(std::int64_t id) {
   const auto rows = db_.run(
       "SELECT id, status, reason, initials, version, course, total_seconds, forfeits, speed_changed, live, "
-      "final_digest, submitted_ms, finished_ms FROM runs WHERE id = ?",
+      "final_digest, submitted_ms, finished_ms, assisted, daily_day, recording FROM runs WHERE id = ?",
       {id});
   if (rows.empty()) return std::nullopt;
   const Row& r = rows[0];
@@ -145,11 +120,18 @@ std::optional<RunStatus> Storage::status(std::int64_t id) {
   s.finalDigest = textOf(r[10]);
   s.submittedMs = number(r[11]);
   s.finishedMs = number(r[12]);
+  s.assisted = number(r[13]) != 0;
+  s.dailyDay = optionalText(r[14]);
+  s.input = summarizeInput(textOf(r[15]));
   if (s.status == "verified" && s.forfeits == 0) {
-    const auto ahead = db_.run("SELECT COUNT(*) FROM runs WHERE " + std::string(kBoardCondition) +
-                                   " AND (total_seconds < ? OR (total_seconds = ? AND id < ?))",
-                               {std::int64_t{s.course}, std::int64_t{s.speedChanged}, std::int64_t{s.totalSeconds},
-                                std::int64_t{s.totalSeconds}, s.id});
+    const BoardChoice::Table table = s.assisted       ? BoardChoice::Table::Assisted
+                                     : s.speedChanged ? BoardChoice::Table::Speed
+                                                      : BoardChoice::Table::Standard;
+    Condition on = boardCondition(BoardChoice{s.course, table, s.assisted ? std::nullopt : s.dailyDay});
+    on.values.insert(on.values.end(), {std::int64_t{s.totalSeconds}, std::int64_t{s.totalSeconds}, s.id});
+    const auto ahead = db_.run(
+        "SELECT COUNT(*) FROM runs WHERE " + on.sql + " AND (total_seconds < ? OR (total_seconds = ? AND id < ?))",
+        on.values);
     s.rank = number(ahead[0][0]) + 1;
   }
   return s;
@@ -162,20 +144,56 @@ std::optional<std::string> Storage::recording(std::int64_t id) {
 }
 
 BoardPage Storage::board(int course, bool speedChanged, std::int64_t offset, std::int64_t limit) {
+  return board(BoardChoice{course, speedChanged ? BoardChoice::Table::Speed : BoardChoice::Table::Standard, {}}, offset,
+               limit);
+}
+
+BoardPage Storage::board(const BoardChoice& choice, std::int64_t offset, std::int64_t limit) {
   BoardPage page;
-  const std::int64_t c = course;
-  const std::int64_t speed = speedChanged;
-  page.count = number(db_.run("SELECT COUNT(*) FROM runs WHERE " + std::string(kBoardCondition), {c, speed})[0][0]);
+  Condition on = boardCondition(choice);
+  page.count = number(db_.run("SELECT COUNT(*) FROM runs WHERE " + on.sql, on.values)[0][0]);
+  on.values.insert(on.values.end(), {limit, offset});
   const auto rows =
-      db_.run("SELECT id, initials, total_seconds, live, verifier_version, submitted_ms FROM runs WHERE " +
-                  std::string(kBoardCondition) + " ORDER BY total_seconds, id LIMIT ? OFFSET ?",
-              {c, speed, limit, offset});
+      db_.run("SELECT id, initials, total_seconds, live, verifier_version, submitted_ms FROM runs WHERE " + on.sql +
+                  " ORDER BY total_seconds, id LIMIT ? OFFSET ?",
+              on.values);
   std::int64_t rank = offset;
   for (const Row& r : rows) {
     page.entries.push_back(BoardEntry{++rank, number(r[0]), textOf(r[1]), static_cast<int>(number(r[2])),
                                       number(r[3]) != 0, textOf(r[4]), number(r[5])});
   }
   return page;
+}
+
+std::vector<DailyWinner> Storage::dailyWins(int course, std::int64_t nowMs, std::int64_t limit) {
+  // Each final day's first run on its standard board: none verified before
+  // it, and none as quick with a smaller id.
+  const std::string daily =
+      "status = 'verified' AND forfeits = 0 AND assisted = 0 AND speed_changed = 0 AND daily_day IS NOT NULL";
+  const auto rows =
+      db_.run("SELECT r.daily_day, r.claim_hash, r.initials FROM runs r WHERE r." + daily +
+                  " AND r.course = ? AND r.daily_day < ? AND NOT EXISTS (SELECT 1 FROM runs b WHERE b." + daily +
+                  " AND b.course = r.course AND b.daily_day = r.daily_day AND (b.total_seconds < "
+                  "r.total_seconds OR (b.total_seconds = r.total_seconds AND b.id < r.id))) "
+                  "ORDER BY r.daily_day",
+              {std::int64_t{course}, utcDay(nowMs - kDailyGraceMs)});
+  std::map<std::string, DailyWinner> byClaim;
+  for (const Row& r : rows) {
+    DailyWinner& w = byClaim[textOf(r[1])];
+    ++w.wins;
+    w.lastDay = textOf(r[0]);
+    w.initials = textOf(r[2]);
+  }
+  std::vector<DailyWinner> winners;
+  winners.reserve(byClaim.size());
+  for (auto& [claim, w] : byClaim) winners.push_back(std::move(w));
+  // The most days won first; of as many, whoever reached that count first.
+  std::sort(winners.begin(), winners.end(), [](const DailyWinner& a, const DailyWinner& b) {
+    return a.wins != b.wins ? a.wins > b.wins : a.lastDay < b.lastDay;
+  });
+  if (static_cast<std::int64_t>(winners.size()) > limit) winners.resize(static_cast<std::size_t>(limit));
+  for (std::size_t i = 0; i < winners.size(); ++i) winners[i].rank = static_cast<std::int64_t>(i) + 1;
+  return winners;
 }
 
 Deletion Storage::remove(std::int64_t id, const std::string& claimHash) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "league/database.h"
+#include "league/input_summary.h"
 #include "league/league_recording.h"
 
 namespace quib::league {
@@ -16,7 +17,8 @@ struct Ticket {
   std::string id;
   std::int64_t clockHundredths = 0;  // the time of day at start, in hundredths since midnight
   std::int64_t issuedMs = 0;
-  int proofBits = 0;  // leading zero bits asked of SHA-256(id ":" proof); 0 asks none
+  int proofBits = 0;                      // leading zero bits asked of SHA-256(id ":" proof); 0 asks none
+  std::optional<std::string> dailyDay{};  // the UTC date of a daily course's ticket
 };
 
 struct Submission {
@@ -27,6 +29,7 @@ struct Submission {
   std::string claimHash;    // SHA-256 of the claim key; the key itself is never stored
   std::string addressHash;  // the client's address range, salted and hashed
   std::int64_t nowMs = 0;
+  bool assisted = false;  // written by a program or declared so by the player
 };
 
 struct Submitted {
@@ -51,6 +54,9 @@ struct RunStatus {
   std::string finalDigest;
   std::int64_t submittedMs = 0;
   std::int64_t finishedMs = 0;
+  bool assisted = false;
+  std::optional<std::string> dailyDay;
+  InputSummary input;
 };
 
 struct BoardEntry {
@@ -61,6 +67,24 @@ struct BoardEntry {
   bool live = false;
   std::string version;
   std::int64_t submittedMs = 0;
+};
+
+// Which table a board shows. A run is on one table: a declared
+// tool-assisted one on the assisted table of its course; a daily run on its
+// day's board; any other on the open boards, standard or speed.
+struct BoardChoice {
+  enum class Table { Standard, Speed, Assisted };
+  int course = 6;
+  Table table = Table::Standard;
+  std::optional<std::string> dailyDay{};  // a daily board (Standard or Speed only)
+};
+
+// One winner of days of the daily course.
+struct DailyWinner {
+  std::int64_t rank = 0;
+  std::string initials;  // of the last day won
+  std::int64_t wins = 0;
+  std::string lastDay;
 };
 
 struct BoardPage {
@@ -111,6 +135,10 @@ class Storage {
   std::optional<RunStatus> status(std::int64_t id);
   std::optional<std::string> recording(std::int64_t id);
   BoardPage board(int course, bool speedChanged, std::int64_t offset, std::int64_t limit);
+  BoardPage board(const BoardChoice& choice, std::int64_t offset, std::int64_t limit);
+  // Days of the daily course won, by claim key, of the days whose boards
+  // are final at nowMs (kDailyGraceMs after their end): the most wins first.
+  std::vector<DailyWinner> dailyWins(int course, std::int64_t nowMs, std::int64_t limit);
   Deletion remove(std::int64_t id, const std::string& claimHash);
   std::int64_t waiting();
 

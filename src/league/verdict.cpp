@@ -58,6 +58,11 @@ Judgement judge(const Job& job, const VerifierRun& run) {
   }
   if (result == "invalid") return Judgement{rejected("not a recording: " + a["reason"].text(), line), {}};
   if (result == "incomplete") return Judgement{rejected(a["reason"].text(), line), {}};
+  // A practice is played on a PC of its own, from a moment the player picked.
+  if (result == "practice") {
+    return Judgement{rejected("a practice recording (" + a["reason"].text() + "): the league takes only courses", line),
+                     {}};
+  }
   if (result != "finished" || run.status != 0) return fault("the verifier's answer and its status disagree");
 
   if (!a["refused"].items().empty()) {

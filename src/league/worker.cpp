@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "league/address_ranges.h"
+#include "league/log_line.h"
 #include "league/storage.h"
 #include "league/verdict.h"
 
@@ -47,6 +48,28 @@ void persistently(Write write) {
   }
 }
 
+// One line a verification: what it proved, or why the machinery failed it
+// (the run then goes back to the queue, or to `error` after its attempts);
+// `written` is false when the lease had passed to another worker, whose
+// verdict counts instead.
+LogLine verdictLine(const Job& job, const Judgement& judgement, double ms, bool written) {
+  LogLine line("verdict");
+  line.number("run", job.runId).text("build", job.version).number("attempt", job.attempts);
+  if (const auto& v = judgement.verdict) {
+    line.text("outcome", v->verified ? "verified" : "rejected");
+    if (v->verified) {
+      line.number("course", v->course).number("totalSeconds", v->totalSeconds).number("forfeits", v->forfeits);
+      line.flag("speedChanged", v->speedChanged).flag("live", v->live);
+    } else {
+      line.text("reason", v->reason);
+    }
+  } else {
+    line.text("outcome", "failed").text("reason", judgement.fault);
+  }
+  line.decimal("verifyMs", ms).flag("written", written);
+  return line;
+}
+
 void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
   const auto verifier = c.verifiers.find(job.version);
   if (verifier == c.verifiers.end()) {
@@ -70,19 +93,28 @@ void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
                    static_cast<long long>(job.runId), e.what());
     }
   };
+  const auto began = std::chrono::steady_clock::now();
   const VerifierRun run = runVerifier(verifier->second, job.recording, c.settings.limits, c.scratch, renew);
   const Judgement judgement = judge(job, run);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  const VerdictKind kind = !judgement.verdict            ? VerdictKind::Fault
+                           : judgement.verdict->verified ? VerdictKind::Verified
+                                                         : VerdictKind::Rejected;
+  if (c.metrics) c.metrics->verdict(kind, ms);
+  bool written = false;
   if (judgement.verdict) {
-    persistently([&] { storage.finishJob(job, *judgement.verdict, nowMs()); });
+    persistently([&] { written = storage.finishJob(job, *judgement.verdict, nowMs()); });
   } else {
     std::fprintf(stderr, "quibroll-league: run %lld: %s\n", static_cast<long long>(job.runId), judgement.fault.c_str());
-    persistently([&] { storage.failJob(job, judgement.fault, c.settings.maxAttempts, nowMs()); });
+    persistently([&] { written = storage.failJob(job, judgement.fault, c.settings.maxAttempts, nowMs()); });
   }
+  if (c.log) c.log->write(verdictLine(job, judgement, ms, written));
 }
 
 }  // namespace
 
 void workUntilStopped(WorkerContext c) {
+  if (c.metrics) c.metrics->workerStarted();
   while (!c.stopping) {
     try {
       auto db = c.connections.borrow();
@@ -107,6 +139,7 @@ void workUntilStopped(WorkerContext c) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
   }
+  if (c.metrics) c.metrics->workerStopped();
 }
 
 }  // namespace quib::league

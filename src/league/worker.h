@@ -8,6 +8,8 @@
 #include <string>
 
 #include "league/connections.h"
+#include "league/league_log.h"
+#include "league/league_metrics.h"
 #include "league/league_settings.h"
 #include "league/verifier_process.h"
 
@@ -47,6 +49,9 @@ struct WorkerContext {
   std::filesystem::path scratch;
   Doorbell& doorbell;
   std::atomic<bool>& stopping;
+  // Where each verdict is counted and written, when given.
+  LeagueMetrics* metrics = nullptr;
+  LeagueLog* log = nullptr;
 };
 
 // Claims jobs and verifies them, one verifier process at a time, until told

@@ -32,10 +32,12 @@ TEST(SolveCommand, TheScriptBeginsWithTheHeaderOfARecording) {
   std::stringstream bytes;
   bytes << file.rdbuf();
   const std::string text = bytes.str();
+  file.close();  // Windows removes no file that is open
   std::filesystem::remove_all(folder);
 
   EXPECT_EQ(text.substr(0, text.find('\n') + 1), "# quibroll " + std::string(kVersion) + "\n");
-  EXPECT_EQ(text.find("clock 12:00:05.00\n"), text.find('\n') + 1) << text;
+  // The second line says that a program wrote it, which a league reads.
+  EXPECT_EQ(text.find(std::string(kSolverMark) + "\nclock 12:00:05.00\n"), text.find('\n') + 1) << text;
   const Verification v = verifyRecording(text);
   EXPECT_NE(v.result, Verification::Result::Invalid) << v.reason;
   EXPECT_EQ(v.recordedBy, std::string(kVersion));

@@ -91,6 +91,7 @@ Replay replay(const std::string& text) {
   std::stringstream bytes;
   bytes << scores.rdbuf();
   result.bestScoresFile = bytes.str();
+  scores.close();  // Windows removes no file that is open
   std::filesystem::remove_all(folder);
   return result;
 }

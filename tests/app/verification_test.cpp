@@ -42,7 +42,7 @@ class Verifying : public ::testing::Test {
     fs::create_directories(folder / "cwd");
     const char* old = std::getenv("TMPDIR");
     if (old != nullptr) oldTmp = old;
-    ::setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    ::setenv("TMPDIR", (folder / "tmp").string().c_str(), 1);
     oldCwd = fs::current_path();
     fs::current_path(folder / "cwd");
   }
@@ -427,6 +427,7 @@ TEST(LeagueRecordings, HoldOnlyTheHeaderClockAtAndKey) {
       {"# quibroll 1.0.0\nshot x.png\n", "not shot"},
       {"# quibroll 1.0.0\nquit\n", "not quit"},
       {"# quibroll 1.0.0\njump\n", "line 2"},
+      {"# quibroll 1.0.0\npractice 6,F\nat 1\nkey E\n", "a practice recording"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -434,6 +435,44 @@ TEST(LeagueRecordings, HoldOnlyTheHeaderClockAtAndKey) {
     ASSERT_TRUE(problem);
     EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
   }
+}
+
+TEST(PracticeRecordings, AreReportedAsPracticeAndNotReplayed) {
+  const Verification v = verifyRecording("# quibroll 1.0.0\npractice 12,e\nat 1.5\nkey E\n");
+  EXPECT_EQ(v.result, Verification::Result::Practice);
+  EXPECT_EQ(v.reason, "a practice of maze 12, start key E, not a course");
+  EXPECT_EQ(v.frames, 0) << "a practice is played on a PC of its own, not as a course from program start";
+  EXPECT_EQ(verificationExitStatus(v), 1);
+  EXPECT_NE(verificationJson(v).find(R"("result":"practice")"), std::string::npos) << verificationJson(v);
+  EXPECT_NE(verificationText(v).find(": practice (a practice of maze 12, start key E, not a course)\n"),
+            std::string::npos)
+      << verificationText(v);
+}
+
+TEST(PracticeRecordings, TheirLineIsCheckedLikeAnyOther) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"practice 13,F\n", "bad practice hole"},
+      {"practice 6,X\n", "bad practice hole"},
+      {"practice 6,FF\n", "bad practice hole"},
+      {"practice\n", "practice takes a maze"},
+      {"practice 6\npractice 7\n", "practice must come once"},
+      {"at 1\nkey E\npractice 6\n", "practice must come once, before every command"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedScript parsed = parseScript(c.text);
+    ASSERT_TRUE(parsed.error);
+    EXPECT_NE(parsed.error->message.find(c.says), std::string::npos) << parsed.error->message;
+  }
+  const ParsedScript plain = parseScript("clock 08:00:00\nfile QUIBSPED.DAT empty\npractice 6\nat 2\nkey S\n");
+  ASSERT_TRUE(plain.script);
+  ASSERT_TRUE(plain.script->practice);
+  EXPECT_EQ(plain.script->practice->maze, 6);
+  EXPECT_FALSE(plain.script->practice->startKey);
+  EXPECT_EQ(practiceLine(*plain.script->practice), "practice 6\n");
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 # entry, the icons, a valid AppStream metainfo file and the manual pages),
 # and, where the league is built, quibroll-league, what a league operator
 # installs (the server, its player's client, the reference recordings and
-# their manual pages). Each is lintian-clean at errors and warnings, holds
+# their manual pages, and the service: its systemd unit, its user and its
+# settings in /etc). Each is lintian-clean at errors and warnings, holds
 # its own files and no other's, depends on what its programs need (the
 # player's on none of the league's libraries), and has a manual page for
 # each program that renders and names every option its --help names. As
 # root (CI) they are installed with dpkg -i, the installed programs run and
 # their manual pages are found, the league starts with the installed game
-# as its verifier, and dpkg -r removes them leaving nothing behind.
+# as its verifier, the service's user is made and its unit passes
+# systemd-analyze verify (and, where systemd runs the machine, starts and
+# serves), and dpkg --purge removes them leaving nothing behind.
 #
 #   package_test.sh BUILD_DIR
 set -euo pipefail
@@ -23,7 +26,7 @@ cleanup() {
   [[ -n $league_pid ]] && kill "$league_pid" 2>/dev/null && wait "$league_pid" 2>/dev/null
   local i
   for ((i = ${#installed[@]} - 1; i >= 0; i--)); do
-    dpkg -r "${installed[i]}" >/dev/null 2>&1 || true
+    dpkg --purge "${installed[i]}" >/dev/null 2>&1 || true
   done
   rm -rf "$work"
 }
@@ -84,7 +87,8 @@ done
 game_files=(/usr/share/applications/quibroll.desktop
   /usr/share/metainfo/io.github.quibroll.QuibRoll.metainfo.xml
   /usr/share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/quibroll.png)
-league_files=(/usr/share/quibroll/league-reference/final-states)
+league_files=(/usr/share/quibroll/league-reference/final-states /usr/lib/systemd/system/quibroll-league.service
+  /usr/lib/sysusers.d/quibroll-league.conf /etc/quibroll-league/league.conf)
 if [[ -v 'programs[quibroll-league]' ]]; then
   while read -r recording _; do
     league_files+=("/usr/share/quibroll/league-reference/$recording")
@@ -116,12 +120,12 @@ depends=$(field quibroll Depends)
 for library in libsdl2 libpng; do
   grep -q "$library" <<<"$depends" || fail "quibroll does not depend on $library: $depends"
 done
-for library in libpq libsqlite3 libcpp-httplib; do
+for library in libpq libsqlite3 libcpp-httplib libmicrohttpd; do
   grep -q "$library" <<<"$depends" && fail "quibroll depends on $library, the league's: $depends"
 done
 if [[ -v 'programs[quibroll-league]' ]]; then
   depends=$(field quibroll-league Depends)
-  for library in "quibroll (= $version)" libpq libsqlite3 libcpp-httplib; do
+  for library in "quibroll (= $version)" libpq libsqlite3 libcpp-httplib libmicrohttpd; do
     grep -qF "$library" <<<"$depends" || fail "quibroll-league does not depend on $library: $depends"
   done
 fi
@@ -196,17 +200,42 @@ if [[ -v 'programs[quibroll-league]' ]]; then
   wait "$league_pid" || fail "the installed league did not stop at SIGTERM: $(cat "$work/league.err")"
   league_pid=
   exec {out}<&-
+
+  # The service: its own user, a unit systemd takes, settings the league reads.
+  getent passwd quibroll-league >/dev/null || fail "the package made no user quibroll-league"
+  [[ $(stat -c %U /etc/quibroll-league/league.conf) == root ]] || fail "the service's settings are not root's"
+  unit=/usr/lib/systemd/system/quibroll-league.service
+  if command -v systemd-analyze >/dev/null; then
+    systemd-analyze verify "$unit" >"$work/verify.log" 2>&1 || fail "systemd-analyze verify: $(cat "$work/verify.log")"
+    systemd-analyze security --offline=true "$unit" 2>/dev/null | tail -n 1 || true
+  elif [[ ${CI:-} == true ]]; then
+    fail "systemd-analyze is not installed (tools/install-deps.sh installs systemd)"
+  fi
+  if [[ -d /run/systemd/system ]]; then
+    systemctl daemon-reload
+    systemctl start quibroll-league || fail "the service did not start: $(journalctl -u quibroll-league -n 20)"
+    for _ in $(seq 600); do
+      journalctl -u quibroll-league -o cat | grep -q "serving http://127.0.0.1:8017/" && break
+      systemctl is-active -q quibroll-league || break
+      sleep 0.1
+    done
+    journalctl -u quibroll-league -o cat | grep -q "serving http://127.0.0.1:8017/" ||
+      fail "the service does not serve: $(journalctl -u quibroll-league -n 20 -o cat)"
+    systemctl stop quibroll-league
+  else
+    echo "the service is not started: systemd does not run this machine"
+  fi
 fi
 
 for ((i = ${#installed[@]} - 1; i >= 0; i--)); do
   package=${installed[i]}
-  dpkg -r "$package" >"$work/dpkg.log" 2>&1 || fail "dpkg -r $package failed: $(cat "$work/dpkg.log")"
+  dpkg --purge "$package" >"$work/dpkg.log" 2>&1 || fail "dpkg --purge $package failed: $(cat "$work/dpkg.log")"
   unset 'installed[i]'
   [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == "install ok installed" ]] && fail "dpkg still knows $package as installed"
   left=()
   while read -r path; do
     [[ -e $path || -L $path ]] && left+=("$path")
   done <"$work/$package.files"
-  ((${#left[@]} == 0)) || fail "dpkg -r $package left behind: ${left[*]}"
+  ((${#left[@]} == 0)) || fail "dpkg --purge $package left behind: ${left[*]}"
 done
 echo "the packages ${packages[*]} are lintian-clean, install, run, are found by man, and are removed without a trace"

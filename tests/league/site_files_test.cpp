@@ -54,7 +54,7 @@ TEST_F(SiteFilesTest, SendsTheGzipCopyToAClientThatTakesIt) {
       {"quibroll.wasm", "*", 200, "packed wasm", true, true, "application/wasm"},
       {"quibroll.wasm", "GZIP", 200, "packed wasm", true, true, "application/wasm"},
       {"manifest.webmanifest", "gzip", 200, "packed manifest", true, true, "application/manifest+json"},
-      {"plain.txt", "gzip", 200, "no copy", false, false, "application/octet-stream"},
+      {"plain.txt", "gzip", 200, "no copy", false, false, "text/plain"},
       {"sub/", "gzip", 200, "inner", false, false, "text/html; charset=utf-8"},
       {"quibroll.wasm.gz", "gzip", 404, "", false, false, ""},
       {"../secret.txt", "", 404, "", false, false, ""},

@@ -10,6 +10,13 @@
 //       verified (none lost).
 //   quibroll_league_load boards PORT RATE SECONDS
 //       board reads at RATE a second: p50 and p99.
+//   quibroll_league_load slow PORT SOCKETS RATE SECONDS
+//       SOCKETS clients, each from an address of its own in 127.1.0.0/16,
+//       that send a header byte a second and never finish (one dropped is
+//       connected again at once), while board reads go at RATE a second.
+//   quibroll_league_load mixed PORT HOLES RUNS READS SECONDS [SOCKETS]
+//       submissions at RUNS a second and board reads at READS a second
+//       together, optionally beside SOCKETS slow clients.
 //
 // The rates are kept open-loop: a request starts at its own moment whether
 // or not the one before it has been answered. Exit status 1 when a run was
@@ -17,17 +24,26 @@
 // answer that asks to come back later (a busy league) is sent again, so the
 // exit status does not depend on how busy the machine is.
 #include <httplib.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include "app/unsteered_course.h"
 #include "league/address_ranges.h"
@@ -121,7 +137,8 @@ int verifications(const std::string& program, int holes, int count, bool sandbox
   return 0;
 }
 
-int submissions(int port, int holes, double rate, double seconds) {
+// `ready` is called once the tickets are at hand, as the runs begin.
+int submissions(int port, int holes, double rate, double seconds, const std::function<void()>& ready = {}) {
   const int total = static_cast<int>(rate * seconds);
   struct Prepared {
     std::string ticket, recording;
@@ -149,6 +166,7 @@ int submissions(int port, int holes, double rate, double seconds) {
   std::mutex mutex;
   std::vector<double> latencies;
   std::atomic<int> failed{0}, lost{0}, later{0};
+  if (ready) ready();
   openLoop(rate, seconds, 64, [&](int i) {
     const auto client = patientClient(port);
     const Clock::time_point sent = Clock::now();
@@ -224,6 +242,110 @@ int boards(int port, double rate, double seconds) {
   return failed == 0 ? 0 : 1;
 }
 
+// Clients that never finish their request: each sends the next byte of
+// its headers every second, and is connected again when the league drops it.
+class SlowClients {
+ public:
+  SlowClients(int port, int count) : port_(port), fds_(static_cast<std::size_t>(count), -1) {
+    for (std::size_t i = 0; i < fds_.size(); ++i) fds_[i] = connectFrom(i);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        for (std::size_t i = 0; i < fds_.size() && !stop_; ++i) {
+          pollfd p{fds_[i], POLLIN, 0};
+          const bool closed = fds_[i] < 0 || poll(&p, 1, 0) != 0 || send(fds_[i], "X", 1, MSG_NOSIGNAL) != 1;
+          if (!closed) continue;
+          ++dropped_;
+          if (fds_[i] >= 0) close(fds_[i]);
+          fds_[i] = connectFrom(i);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      }
+    });
+  }
+  ~SlowClients() {
+    stop_ = true;
+    thread_.join();
+    for (const int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  SlowClients(const SlowClients&) = delete;
+  SlowClients& operator=(const SlowClients&) = delete;
+
+  int open() const {
+    int n = 0;
+    for (const int fd : fds_) n += fd >= 0 ? 1 : 0;
+    return n;
+  }
+  int dropped() const { return dropped_; }
+
+ private:
+  int connectFrom(std::size_t i) const {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) | static_cast<std::uint32_t>(i + 1));
+    sockaddr_in league{};
+    league.sin_family = AF_INET;
+    league.sin_port = htons(static_cast<std::uint16_t>(port_));
+    league.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&league), sizeof league) != 0 ||
+        send(fd, "GET /api/boards/6 HTTP/1.1\r\nX-Slow: ", 36, MSG_NOSIGNAL) != 36) {
+      if (fd >= 0) close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  int port_;
+  std::vector<int> fds_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> dropped_{0};
+  std::thread thread_;
+};
+
+// Each socket is a descriptor.
+void raiseOpenFileLimit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
+int slow(int port, int sockets, double rate, double seconds) {
+  const SlowClients clients(port, sockets);
+  std::printf("%d slow clients connected\n", clients.open());
+  const int status = boards(port, rate, seconds);
+  std::printf("slow clients: %d open at the end, %d dropped by the league and connected again\n", clients.open(),
+              clients.dropped());
+  return status;
+}
+
+int mixed(int port, int holes, double runs, double reads, double seconds, int sockets) {
+  std::unique_ptr<SlowClients> clients;
+  if (sockets > 0) clients = std::make_unique<SlowClients>(port, sockets);
+  // The reads begin with the runs, once their tickets are fetched.
+  int submitted = 0;
+  std::promise<void> prepared;
+  std::thread submitting([&] {
+    bool told = false;
+    submitted = submissions(port, holes, runs, seconds, [&] {
+      told = true;
+      prepared.set_value();
+    });
+    if (!told) prepared.set_value();  // it failed before its runs began
+  });
+  prepared.get_future().wait();
+  const int read = boards(port, reads, seconds);
+  submitting.join();
+  if (clients) {
+    std::printf("beside %d slow clients (%d open at the end, %d dropped by the league and connected again)\n", sockets,
+                clients->open(), clients->dropped());
+  }
+  return submitted == 0 && read == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,9 +358,19 @@ int main(int argc, char** argv) {
     return submissions(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), number(3), number(4));
   }
   if (a.size() == 4 && a[0] == "boards") return boards(std::atoi(a[1].c_str()), number(2), number(3));
+  raiseOpenFileLimit();
+  if (a.size() == 5 && a[0] == "slow") {
+    return slow(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), number(3), number(4));
+  }
+  if ((a.size() == 6 || a.size() == 7) && a[0] == "mixed") {
+    return mixed(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()), number(3), number(4), number(5),
+                 a.size() == 7 ? std::atoi(a[6].c_str()) : 0);
+  }
   std::fprintf(stderr,
                "usage: quibroll_league_load verifications PROGRAM HOLES COUNT [--sandbox]\n"
                "       quibroll_league_load submissions PORT HOLES RATE SECONDS\n"
-               "       quibroll_league_load boards PORT RATE SECONDS\n");
+               "       quibroll_league_load boards PORT RATE SECONDS\n"
+               "       quibroll_league_load slow PORT SOCKETS RATE SECONDS\n"
+               "       quibroll_league_load mixed PORT HOLES RUNS READS SECONDS [SOCKETS]\n");
   return 2;
 }

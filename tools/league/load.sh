@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The league's load test, on this machine against 127.0.0.1 only, bounded
-# in time (about a minute): verifications a second on one core, then a
+# in time (a few minutes): verifications a second on one core, then a
 # league on SQLite pinned to up to four of the CPUs this process may use
 # (one worker each) taking six-hole runs at 50 a second, submission to rank,
-# then board reads at 500 a second; with fewer than four CPUs the rates are
-# those of four shared out (12.5 runs and 125 reads a second a CPU).
+# then board reads at 500 a second; then board reads beside 2,000 clients
+# that send a header byte a second; then twelve-hole runs at 50 a second and
+# board reads at 500 a second together. With fewer than four CPUs the rates
+# are those of four shared out (12.5 runs, 125 reads and 500 slow clients a
+# CPU). Each phase says the listen overflows the kernel counted during it
+# (nstat's TcpExtListenOverflows, for the whole machine) and the load average.
 #
 #   bash tools/league/load.sh [BUILD_DIR] [SECONDS] [VERIFIER]
 #
@@ -68,9 +72,11 @@ if command -v taskset >/dev/null; then pin=(taskset -c "$pinned"); fi
 # The league ends with this script however the script ends, and keeps its
 # temporary files in the script's folder. Its verifier limits are the
 # league's own but for the wall time: the load test measures verification,
-# it does not test that limit.
+# it does not test that limit. Every client but the slow ones comes from
+# 127.0.0.1, up to a connection for each of the load tool's 96 threads and
+# those still closing: the limit per address is lifted.
 TMPDIR="$data" "${pin[@]}" setpriv --pdeathsig KILL -- "$build/quibroll-league" --data "$data" --port 0 --workers "$cores" \
-  --verifier "$verifier" --rate 100000 --burst 100000 --proof-bits 0 --verify-seconds 300 \
+  --verifier "$verifier" --rate 100000 --burst 100000 --proof-bits 0 --verify-seconds 300 --per-address 100000 \
   >"$data/league.out" 2>"$data/league.err" &
 league_pid=$!
 # It serves once every build has replayed the reference recordings.
@@ -82,7 +88,24 @@ until grep -q 'serving' "$data/league.out" 2>/dev/null; do
   fi
   sleep 0.1
 done
-port=$(grep -o '127.0.0.1:[0-9]*' "$data/league.out" | cut -d: -f2)
+port=$(grep -o -m 1 '127.0.0.1:[0-9]*' "$data/league.out" | head -n 1 | cut -d: -f2)
 echo "league on 127.0.0.1:$port, CPUs $pinned, $cores workers, SQLite"
-bounded "$load" submissions "$port" 6 "$runs" "$seconds"
-bounded "$load" boards "$port" "$reads" "$seconds"
+slow=$((500 * cores))
+
+# The kernel's count of connections its listen queues had no room for.
+overflows() { nstat -asz TcpExtListenOverflows 2>/dev/null | awk '/TcpExtListenOverflows/ { print $2 }' || true; }
+phase() {
+  local before after
+  before=$(overflows)
+  bounded "$load" "$@"
+  after=$(overflows)
+  echo "  listen overflows during it: $((${after:-0} - ${before:-0})); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+phase submissions "$port" 6 "$runs" "$seconds"
+phase boards "$port" "$reads" "$seconds"
+phase slow "$port" "$slow" "$reads" "$seconds"
+# The brief run (under 10 s a phase, as in the test suite) mixes six-hole
+# runs, which replay in half the time: there only its exit status counts.
+mixed_holes=12
+((seconds >= 10)) || mixed_holes=6
+phase mixed "$port" "$mixed_holes" "$runs" "$reads" "$seconds"

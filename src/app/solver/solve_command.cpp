@@ -9,15 +9,18 @@
 #include "app/script.h"
 #include "app/solver/course_solver.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 
 namespace quib {
 
 namespace {
 
 // The script begins with the header a recording begins with, so that
-// --verify names the build that solved it and the league takes it as written.
+// --verify names the build that solved it and the league takes it as written,
+// on its table of tool-assisted runs.
 void writeScript(const std::filesystem::path& file, const std::string& text) {
-  if (const std::optional<std::string> why = writeGivenFile(file, headerLine() + text)) {
+  if (const std::optional<std::string> why =
+          writeGivenFile(file, headerLine() + std::string(kSolverMark) + "\n" + text)) {
     throw FatalError("quibroll: cannot write the script " + file.string() + ": " + *why);
   }
 }
@@ -62,7 +65,7 @@ int solveCommand(const CommandLine& options) {
   int won = 0;
   for (const SolvedHole& hole : solved.holes) won += hole.won ? 1 : 0;
   if (!solved.total.empty()) std::printf("course total %s\n", solved.total.c_str());
-  std::printf("%d of %zu holes won; the script is %s\n", won, solved.holes.size(), options.solve->c_str());
+  std::printf("%d of %zu holes won; the script is %s\n", won, solved.holes.size(), systemName(*options.solve).c_str());
   return won == static_cast<int>(solved.holes.size()) ? 0 : 1;
 }
 

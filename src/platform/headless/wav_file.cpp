@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/tone_synth.h"
 
 namespace quib {
@@ -52,7 +53,8 @@ std::vector<std::uint8_t> header(std::uint32_t dataBytes) {
 
 class WavWriter {
  public:
-  explicit WavWriter(const std::filesystem::path& file) : file_(file), out_(std::fopen(file.c_str(), "wb")) {
+  explicit WavWriter(const std::filesystem::path& file)
+      : file_(file), out_(std::fopen(systemName(file).c_str(), "wb")) {
     if (out_ == nullptr) fail(errno);
   }
   ~WavWriter() {

@@ -17,6 +17,7 @@
 #include "app/session_recorder.h"
 #include "app/stop_signals.h"
 #include "host/errors.h"
+#include "host/file_calls.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
 #include "platform/sdl/gamepads.h"
@@ -29,6 +30,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/speaker.h"
 #include "platform/sdl/window_clock.h"
+#include "practice/practice_keys.h"
 #include "race/race_overlay.h"
 
 namespace quib {
@@ -102,6 +104,7 @@ struct SdlPlatform::Impl {
     resumeAt = options.resumeAt;
     resumed = std::move(options.resumed);
     if (options.playback) playback.emplace(std::move(*options.playback));
+    practice = options.practice;
     race = options.race;
     // The PC is switched on as the window opens: emulated time 0 is now. The
     // first thing the game does is wait (the title's two seconds), and that
@@ -169,6 +172,9 @@ struct SdlPlatform::Impl {
   std::optional<Nanos> resumeAt;
   std::function<void()> resumed;
   std::optional<PlaybackControls> playback;
+  PracticeKeys* practice = nullptr;
+  bool keysHeld = false;  // standing by for a practice: the PC gets no key
+  bool keyHeldBack = false;
   RaceOverlay* race = nullptr;
   std::string title = "QuibRoll";
   Nanos lastTitle = INT64_MIN / 2;
@@ -352,6 +358,12 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
       mayHaveDrawn(wallNow());
       break;
     case SDL_MOUSEMOTION: pointer.moved(wallNow()); break;
+    case SDL_KEYUP:
+      if (practice) {
+        const KeyEffect effect = mapSdlKey(event.key.keysym);
+        if (effect.kind == KeyEffect::Kind::PcKey) practice->release(effect.key);
+      }
+      break;
     case SDL_KEYDOWN: {
       // The race's own keys never reach the game.
       if (race && (event.key.keysym.sym == SDLK_F9 || event.key.keysym.sym == SDLK_F10)) {
@@ -367,6 +379,15 @@ void SdlPlatform::Impl::take(Pc& pc, const SDL_Event& event) {
         mayHaveDrawn(wallNow());
       }
       if (effect.kind == KeyEffect::Kind::Screenshot && event.key.repeat == 0) saveScreen(pc);
+      // A practice's own keys never reach the PC, nor does any key while it
+      // stands by: the practice is told one came.
+      if (effect.kind == KeyEffect::Kind::PcKey && practice) {
+        if (practice->press(effect.key, event.key.repeat != 0)) break;
+        if (keysHeld) {
+          keyHeldBack = true;
+          break;
+        }
+      }
       // A replay's keys are the playback's own; while a resumed course is
       // replayed the player's keys wait for nothing.
       if (effect.kind == KeyEffect::Kind::PcKey && playback) pressPlayback(pc, effect.key);
@@ -415,7 +436,7 @@ void SdlPlatform::Impl::standStill(Pc& pc) {
 void SdlPlatform::Impl::saveScreen(const Pc& pc) {
   try {
     const std::filesystem::path file = saveScreenshot(screenshotDirectory, renderScreen(pc), std::time(nullptr));
-    std::fprintf(stderr, "quibroll: screenshot saved as %s\n", file.c_str());
+    std::fprintf(stderr, "quibroll: screenshot saved as %s\n", systemName(file).c_str());
   } catch (const FatalError& error) {
     std::fprintf(stderr, "quibroll: no screenshot: %s\n", error.what());
   }
@@ -452,7 +473,8 @@ void SdlPlatform::Impl::takePad(Pc& pc, const SDL_Event& event) {
   // wait for nothing while a resumed course is replayed.
   if (const std::optional<KeyPress> key = gamepads->take(event)) {
     if (playback) pressPlayback(pc, *key);
-    if (!playback && !resumeAt) deliver(pc, *key);
+    if (!playback && !resumeAt && !keysHeld) deliver(pc, *key);
+    keyHeldBack = keyHeldBack || keysHeld;
   }
   if (gamepads->takePickerChange()) {
     dirty = true;
@@ -485,6 +507,32 @@ void SdlPlatform::tone(const Tone& tone) {
 }
 
 SessionRecorder* SdlPlatform::recorder() { return impl_->recorder ? &*impl_->recorder : nullptr; }
+
+bool SdlPlatform::standBy(Pc& pc, Nanos longest) {
+  Impl& w = *impl_;
+  w.keysHeld = true;
+  w.keyHeldBack = false;
+  w.endIfStopped(pc);
+  SDL_Event event;
+  if (w.clock.waitForEvent(event, std::min(longest, kKeyWaitSlice))) w.take(pc, event);
+  while (SDL_PollEvent(&event) != 0) w.take(pc, event);
+  w.dirty = w.dirty || !w.shown.matches(pc);
+  if (w.dirty) w.present(pc);
+  w.keysHeld = false;
+  jumped(pc);
+  return w.keyHeldBack;
+}
+
+void SdlPlatform::jumped(const Pc& pc) {
+  impl_->pacerFrom(impl_->wallNow(), pc.now()).anchor(impl_->wallNow(), pc.now());
+  impl_->mayHaveDrawn(impl_->wallNow());
+}
+
+void SdlPlatform::setTitle(const std::string& title) {
+  if (title == impl_->title) return;
+  impl_->title = title;
+  impl_->view.setTitle(title);
+}
 
 // Resume and playback. A resumed course is replayed at full speed, without a
 // picture or a sound, up to the moment its window closed; the skip to the

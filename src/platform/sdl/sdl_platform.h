@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/script.h"
@@ -12,6 +13,7 @@
 
 namespace quib {
 
+class PracticeKeys;
 class RaceOverlay;
 
 struct WindowOptions {
@@ -38,6 +40,8 @@ struct WindowOptions {
   // --replay: the replay is watched with the playback keys, given the
   // emulated times at which its holes begin; no key reaches the game.
   std::optional<std::vector<Nanos>> playback{};
+  // --practice: the practice's own keys go here instead of to the PC.
+  PracticeKeys* practice = nullptr;
   // Drawn over the window's picture (F9 and F10 are its keys); it outlives the window.
   RaceOverlay* race = nullptr;
 };
@@ -71,6 +75,15 @@ class SdlPlatform final : public Platform {
 
   // The session's recording, if it is recorded.
   SessionRecorder* recorder();
+
+  // For a practice, between its frames. The window shows the PC's screen,
+  // takes its events and waits at most `longest` for one; a key for the PC
+  // meanwhile is not given to it (true when one came). The emulated time is
+  // then paced from the moment it returns.
+  bool standBy(Pc& pc, Nanos longest);
+  // The PC's time has jumped (back, as a rewind takes it): it is paced from now.
+  void jumped(const Pc& pc);
+  void setTitle(const std::string& title);
 
  private:
   struct Impl;

@@ -28,7 +28,7 @@ ReadPicture readPng(const std::filesystem::path& file) {
   ReadPicture result;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) return result;
+  if (png_image_begin_read_from_file(&image, file.string().c_str()) == 0) return result;
   image.format = PNG_FORMAT_RGB;
   result.picture.width = static_cast<int>(image.width);
   result.picture.height = static_cast<int>(image.height);
@@ -145,7 +145,7 @@ TEST_F(Screens, ShotsAndDumpsThatCannotBeWrittenAreFatalAndNameTheFile) {
       ADD_FAILURE() << "no error";
     } catch (const FatalError& error) {
       const std::string message = error.what();
-      EXPECT_NE(message.find((machine.directory / "missing").string()), std::string::npos) << message;
+      EXPECT_NE(message.find(machine.directory.string() + "/missing"), std::string::npos) << message;
       EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
     }
   }

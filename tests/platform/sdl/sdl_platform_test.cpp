@@ -322,6 +322,7 @@ TEST_F(SdlWindow, RecordsTheSessionAsAScript) {
   EXPECT_EQ(parsed.script->commands[1].at, second);
   EXPECT_EQ(parsed.script->commands[1].key.scan, 72);
   platform.reset();
+  in.close();  // Windows removes no file that is open
   std::filesystem::remove(file);
 }
 
@@ -357,6 +358,7 @@ TEST_F(SdlWindow, ReplaysAScriptsKeysAtTheirTimes) {
   EXPECT_EQ(recorded.script->commands[0].at, 50 * ms);
   EXPECT_EQ(recorded.script->commands[1].at, 200 * ms);
   EXPECT_EQ(recorded.script->commands[2].key.code, 'q');
+  in.close();  // Windows removes no file that is open
   std::filesystem::remove(file);
 }
 

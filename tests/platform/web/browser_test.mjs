@@ -67,6 +67,10 @@
 //                 the standard files, the run sent at its end), the run is
 //                 verified and on the board, and the tables page's links
 //                 watch it in the page and race it
+//   league_kinds  the Daily course button's run is on today's daily board
+//                 alone, a run sent with "Tool-assisted" ticked on the
+//                 tool-assisted table alone, and the tables page's run view
+//                 shows each one's verdict and input summary
 // The page runs in its stepped mode (?step): emulated time stops at the
 // moment the test names, so that keys and pictures fall on exact moments.
 import { execFileSync, spawn } from 'node:child_process';
@@ -1527,9 +1531,13 @@ async function startLeague() {
 
 // A six-hole course that needs no steering: every hole is left to run out
 // its eight minutes (or to end sooner if the ball finds the hole), each key
-// well after the screen that waits for it, whatever the ticket's clock.
+// well after the screen that waits for it, whatever the ticket's clock. The
+// first key comes at the very start of the PC timer's tick 219
+// (219 * 65536 / 1193182 s, rounded up to the nanosecond), as a program's
+// would: the run's input summary has one such key to count.
+const kKeyAtTickStart = 12.028662853;
 function leagueCourseKeys() {
-  const keys = [[12, 'g'], [13.2, '1'], [14, ' ']];
+  const keys = [[kKeyAtTickStart, 'g'], [13.2, '1'], [14, ' ']];
   let at = 14;
   for (let hole = 1; hole < 6; hole++) {
     keys.push([at += 545, ' '], [at += 5, ' ']);  // the hole is complete; the next begins
@@ -1565,6 +1573,38 @@ async function staticHost(browser, address) {
   await context.close();
 }
 
+// Plays the six-hole course from the page's `button` (#league or
+// #league-daily), "Tool-assisted" ticked first when `assisted`, until the
+// league's verdict: the page, its ticket, its run's id, the verdict and the
+// page's words. (A claim key's first ticket alone asks for a proof of work.)
+async function playLeagueCourse(context, origin, button, assisted = false) {
+  const page = await openPage(context, origin + '/play/', '?step');
+  await page.waitForFunction(() => window.quibroll.league.offered);
+  if (assisted) await page.check('#league-assisted');
+  await page.click(button);
+  await page.waitForURL(/league-course=1/);
+  await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0 && window.quibroll.league.course);
+  const ticket = await page.evaluate(() => window.quibroll.league.course);
+  const recorded = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
+  check(recorded.includes(`\nclock ${ticket.clock}`), `${button}: the course starts at the ticket's clock ${ticket.clock}`);
+  await page.waitForFunction(() => window.quibroll.league.offered);
+  check(await page.isChecked('#league-assisted') === assisted,
+        `${button}: in the course, "Tool-assisted" is ${assisted ? 'still ticked' : 'not ticked'}`);
+
+  const keys = leagueCourseKeys();
+  for (const [at, key] of keys) {
+    await stepTo(page, at);
+    await page.keyboard.press(key);
+  }
+  const last = keys[keys.length - 1][0];
+  await stepTo(page, last + 5);
+  await page.waitForFunction(() => window.quibroll.league.verdict !== null || window.quibroll.league.problem !== null,
+                             null, { timeout: 60000 });
+  const { id, verdict, problem } = await page.evaluate(() => window.quibroll.league);
+  check(problem === null && verdict?.status === 'verified', `${button}: the page's run ${id} is verified (${JSON.stringify(verdict ?? problem)})`);
+  return { page, ticket, id, verdict, shown: await page.textContent('#league-status'), last };
+}
+
 async function leagueCourse(browser, address) {
   const { league, origin } = await startLeague();
   try {
@@ -1573,45 +1613,29 @@ async function leagueCourse(browser, address) {
     await tables.goto(origin + '/');
     check(await tables.getAttribute('#play', 'href') === '/play/', 'the tables page links to the page');
 
-    // One "League course" button at the title, and still one once the
-    // pictures of other sizes (the instructions' text screen) and a hole
-    // have come.
+    // One "League course" button, one "Daily course" and one "Tool-assisted"
+    // box at the title, and still one each once the pictures of other sizes
+    // (the instructions' text screen) and a hole have come.
     const offered = await openPage(context, origin + '/play/', `?step&clock=${kClock}`);
     await offered.waitForFunction(() => window.quibroll.league.offered);
-    const buttons = [await offered.locator('#league').count()];
+    const offers = () => Promise.all(['#league', '#league-daily', '#league-assisted']
+      .map((selector) => offered.locator(selector).count()));
+    const buttons = [...await offers()];
     for (const [at, key] of [[11, 'g'], [13.2, '1'], [14, ' '], [16]]) {
       await stepTo(offered, at);
       if (key) await offered.keyboard.press(key);
     }
-    buttons.push(await offered.locator('#league').count());
+    buttons.push(...await offers());
     check(buttons.every((count) => count === 1),
-          `the League course button is there once, at the title and in a hole (${buttons})`);
+          `the League course, Daily course and Tool-assisted controls are there once, at the title and in a hole (${buttons})`);
     await offered.close();
 
-    const page = await openPage(context, origin + '/play/', '?step');
-    await page.waitForFunction(() => window.quibroll.league.offered);
-    await page.click('#league');
-    await page.waitForURL(/league-course=1/);
-    await page.waitForFunction(() => window.quibroll && window.quibroll.heldAt >= 0 && window.quibroll.league.course);
-    const ticket = await page.evaluate(() => window.quibroll.league.course);
-    const recorded = await page.evaluate(() => FS.readFile('/tmp/session.txt', { encoding: 'utf8' }));
-    check(recorded.includes(`\nclock ${ticket.clock}`), `the course starts at the ticket's clock ${ticket.clock}`);
-    check(ticket.proof !== '', `the page worked out the ticket's proof (${ticket.proof})`);
-
-    const keys = leagueCourseKeys();
-    for (const [at, key] of keys) {
-      await stepTo(page, at);
-      await page.keyboard.press(key);
-    }
-    const last = keys[keys.length - 1][0];
-    await stepTo(page, last + 5);
-    await page.waitForFunction(() => window.quibroll.league.verdict !== null || window.quibroll.league.problem !== null,
-                               null, { timeout: 60000 });
-    const { id, verdict, problem } = await page.evaluate(() => window.quibroll.league);
-    check(problem === null && verdict?.status === 'verified' && verdict.course === 6,
-          `the page's run ${id} is verified (${JSON.stringify(verdict ?? problem)})`);
-    const shown = await page.textContent('#league-status');
-    check(shown.includes(`Run ${id} verified`), `the page shows the verdict: "${shown}"`);
+    const { page, ticket, id, verdict, shown, last } = await playLeagueCourse(context, origin, '#league');
+    check(ticket.proof !== '', `the page worked out the first ticket's proof (${ticket.proof})`);
+    check(verdict?.course === 6 && verdict.table === 'standard' && verdict.daily === null && !verdict.assisted,
+          `the run is a league course's, on the standard table (${JSON.stringify(verdict)})`);
+    check(shown.includes(`Run ${id} verified`) && shown.includes('on the standard table'),
+          `the page shows the verdict: "${shown}"`);
     const table = await page.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
     const board = await (await fetch(origin + '/api/boards/6')).json();
     const entry = board.entries.find((e) => e.id === id);
@@ -1666,15 +1690,100 @@ async function leagueCourse(browser, address) {
   }
 }
 
+// The times of a recording's keys, in seconds: each key at its "at" line's
+// moment (a key with none comes at the one before it).
+function keyTimes(recording) {
+  const times = [];
+  let at = 0;
+  for (const line of recording.split('\n')) {
+    const [word, value] = line.trim().split(/\s+/);
+    if (word === 'at') at = Number(value);
+    else if (word === 'key') times.push(at);
+  }
+  return times;
+}
+
+// The tables page's run view (/#run-ID), opened from the run's row on its
+// board, shows the run's verdict, kind and input summary as the league's JSON
+// gives them.
+async function checkRunView(tables, origin, verdict, what) {
+  await tables.goto(`${origin}/`);
+  await tables.click(`a.run[href="#run-${verdict.id}"]`);
+  await tables.waitForSelector('#run-keys');
+  const shown = await tables.evaluate(() => Object.fromEntries(['run-keys', 'run-gap', 'run-tick-keys', 'run-call-keys']
+    .map((id) => [id, document.getElementById(id).textContent])));
+  const input = verdict.input;
+  const expected = { 'run-keys': String(input.keys), 'run-gap': `${input.shortestGapMs} ms`,
+                     'run-tick-keys': String(input.keysAtTickStarts), 'run-call-keys': String(input.keysOnNumberedCalls) };
+  check(JSON.stringify(shown) === JSON.stringify(expected),
+        `${what}: the run view shows the input summary (${JSON.stringify(shown)}, the league's ${JSON.stringify(input)})`);
+  const view = await tables.textContent('#run');
+  check(view.includes(`daily course${verdict.daily ?? 'no'}`) &&
+        view.includes(verdict.assisted ? 'tool-assistedyes' : 'tool-assistednot declared') &&
+        view.includes(`total${verdict.total}`) && view.includes('verdictverified'),
+        `${what}: the run view shows its verdict, total, daily course and tool-assistance ("${view}")`);
+  // The view is put in whole: with its keys there, its recording's link is there or never will be.
+  return (await tables.$('#run-recording'))?.getAttribute('href') ?? null;
+}
+
+// Today's daily course from its button lands on the day's board alone, and a
+// league course sent with "Tool-assisted" ticked on the tool-assisted table
+// alone; the tables page's run view shows each one's input summary, and the
+// daily run's recording is kept back until its day's board is final.
+async function leagueKinds(browser, address) {
+  const { league, origin } = await startLeague();
+  try {
+    const context = await browser.newContext();
+    const tables = await context.newPage();
+    const onBoard = async (board, id) => (await (await fetch(origin + board)).json()).entries.some((e) => e.id === id);
+
+    const daily = await playLeagueCourse(context, origin, '#league-daily');
+    const today = daily.ticket.daily;
+    check(daily.ticket.proof !== '', `the page worked out the first ticket's proof (${daily.ticket.proof})`);
+    const dayBoard = await (await fetch(`${origin}/api/daily?course=6&day=${today}`)).json();
+    check(today === new Date().toISOString().slice(0, 10) || today === new Date(Date.now() - 86400e3).toISOString().slice(0, 10),
+          `the Daily course button asks for today's course by UTC (${today})`);
+    check(daily.verdict.daily === today && !daily.verdict.assisted && daily.ticket.clock === dayBoard.clock,
+          `the daily run is the daily course of ${today}, from its clock ${dayBoard.clock} (${JSON.stringify(daily.verdict)})`);
+    check(dayBoard.entries.some((e) => e.id === daily.id && e.initials === 'ABC') &&
+          !(await onBoard('/api/boards/6', daily.id)) && !(await onBoard('/api/boards/6?table=assisted', daily.id)),
+          `the daily run is on the day's board and on no other (${JSON.stringify(dayBoard.entries)})`);
+    check(daily.shown.includes(`on the daily course of ${today}`), `the page names the day's board: "${daily.shown}"`);
+    check(await checkRunView(tables, origin, daily.verdict, 'the daily run') === null,
+          "the daily run's view keeps its recording back until the day's board is final");
+    await daily.page.close();
+
+    const assisted = await playLeagueCourse(context, origin, '#league', true);
+    check(assisted.verdict.assisted && assisted.verdict.table === 'assisted' && assisted.verdict.daily === null,
+          `the run sent with "Tool-assisted" ticked is tool-assisted (${JSON.stringify(assisted.verdict)})`);
+    check(await onBoard('/api/boards/6?table=assisted', assisted.id) && !(await onBoard('/api/boards/6', assisted.id)) &&
+          !(await onBoard('/api/boards/6?table=speed', assisted.id)),
+          'the tool-assisted run is on the tool-assisted table and on no other');
+    check(assisted.shown.includes('on the assisted table'), `the page names the table: "${assisted.shown}"`);
+    const download = await checkRunView(tables, origin, assisted.verdict, 'the tool-assisted run');
+    check(download === `/api/runs/${assisted.id}/recording`, `the run view links to the recording (${download})`);
+    const times = keyTimes(await (await fetch(origin + download)).text());
+    const gaps = times.slice(1).map((t, i) => (t - times[i]) * 1000);
+    check(assisted.verdict.input.keys === times.length && assisted.verdict.input.keys === leagueCourseKeys().length &&
+          Math.abs(assisted.verdict.input.shortestGapMs - Math.min(...gaps)) < 0.001 &&
+          assisted.verdict.input.keysAtTickStarts === 1 && assisted.verdict.input.keysOnNumberedCalls === 0,
+          `the input summary counts the recording's ${times.length} keys, the shortest gap ${Math.min(...gaps)} ms, ` +
+          `the one key at a tick's start and none on a numbered call (${JSON.stringify(assisted.verdict.input)})`);
+    await context.close();
+  } finally {
+    league.kill('SIGTERM');
+  }
+}
+
 // ---- the run ----
 
 const { server, address } = await serve();
 fs.mkdirSync(artifacts, { recursive: true });
 let browser = null;
 try {
-  if (scenario === 'league') {
+  if (scenario === 'league' || scenario === 'league_kinds') {
     browser = await launch();
-    await leagueCourse(browser, address);
+    await (scenario === 'league' ? leagueCourse : leagueKinds)(browser, address);
   } else if (scenario === 'sound_policy') {
     await soundPolicy(address);
   } else {

@@ -77,13 +77,17 @@ if(TARGET quibroll-league)
   set_tests_properties(browser_app_league_resend PROPERTIES
     TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS "browser;league" FIXTURES_REQUIRED browser_page
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
-  add_test(NAME browser_league
-    COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs league
-      --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
-      --tone-list $<TARGET_FILE:quibroll_tone_list> --league $<TARGET_FILE:quibroll-league>)
-  set_tests_properties(browser_league PROPERTIES
-    TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS "browser;league" FIXTURES_REQUIRED browser_page
-    ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+  # league: a league course; league_kinds: the daily course, a declared
+  # tool-assisted run and the tables page's run view.
+  foreach(scenario IN ITEMS league league_kinds)
+    add_test(NAME browser_${scenario}
+      COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/browser_test.mjs ${scenario}
+        --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
+        --tone-list $<TARGET_FILE:quibroll_tone_list> --league $<TARGET_FILE:quibroll-league>)
+    set_tests_properties(browser_${scenario} PROPERTIES
+      TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS "browser;league" FIXTURES_REQUIRED browser_page
+      ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+  endforeach()
 endif()
 
 # The core's unit tests, built by emscripten and run by node.
