@@ -1664,6 +1664,7 @@ async function leagueCourse(browser, address) {
     // From the run's own clock, the course has the run's mazes.
     const runClock = /^clock (\S+)$/m.exec(await (await fetch(`${origin}/api/runs/${id}/recording`)).text())[1];
     const racing = await openPage(context, origin + '/play/', raceLink.replace('/play/', '') + `&step&clock=${runClock}`);
+    const keys = leagueCourseKeys();
     for (const [at, key] of keys.slice(0, 3)) {
       await stepTo(racing, at);
       await racing.keyboard.press(key);
