@@ -167,20 +167,21 @@ const QuibRollApp = (() => {
 
   // The recording deflated and in base64url, after #run= : a link that needs
   // no server but the page's.
-  async function linkFor(text) {
+  // After #race= the same recording opens the page racing it as a ghost.
+  async function linkFor(text, part = 'run') {
     const packed = new Response(new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw')));
     const bytes = new Uint8Array(await packed.arrayBuffer());
     const code = base64(bytes).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-    return new URL('index.html#run=' + code, location.href).href;
+    return new URL(`index.html#${part}=` + code, location.href).href;
   }
-  const sharedCode = /^#run=([A-Za-z0-9_-]+)$/.exec(location.hash)?.[1] ?? null;
+  const [, sharedPart, sharedCode] = /^#(run|race)=([A-Za-z0-9_-]+)$/.exec(location.hash) ?? [null, null, null];
   async function sharedRecording() {
     const padded = sharedCode.replace(/-/g, '+').replace(/_/g, '/') + '==='.slice((sharedCode.length + 3) % 4);
     const stream = new Blob([unbase64(padded)]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
     return new Response(stream).text();
   }
 
-  async function share() {
+  async function share(part = 'run') {
     let text = null;
     try { text = FS.readFile('/tmp/session.txt', { encoding: 'utf8' }); } catch { /* nothing played yet */ }
     if (!text) return;
@@ -188,8 +189,9 @@ const QuibRollApp = (() => {
       QuibRollNotice.say('This browser cannot pack a recording into a link: use "Download recording".');
       return;
     }
-    const link = await linkFor(text);
+    const link = await linkFor(text, part);
     state.shared = link;
+    const does = part === 'run' ? 'watches this session' : 'races this session as a ghost';
     // A phone hands the link to the system's sharing; elsewhere it is copied.
     try {
       if (navigator.share) {
@@ -197,14 +199,16 @@ const QuibRollApp = (() => {
         return;
       }
       await navigator.clipboard.writeText(link);
-      QuibRollNotice.say(`The link is copied (${link.length} characters): whoever opens it watches this session.`);
+      QuibRollNotice.say(`The link is copied (${link.length} characters): whoever opens it ${does}.`);
     } catch {
       QuibRollNotice.say(`The link to this session (${link.length} characters): ${link}`);
     }
   }
 
   function offerControls(bar) {
-    bar.append(button('Share', 'A link that watches this session: the recording is in the link itself', share));
+    bar.append(button('Share', 'A link that watches this session: the recording is in the link itself', () => share()));
+    bar.append(button('Race', 'A link that races this session as a ghost: the recording is in the link itself',
+                      () => share('race')));
     bar.append(button('Export files', 'Save your best scores and settings as one file', exportFolder));
     const importing = document.createElement('label');
     importing.className = 'button';
@@ -224,11 +228,11 @@ const QuibRollApp = (() => {
     scoreKept,
     offerControls,
     linkFor,
-    watchingShared: sharedCode !== null,
+    watchingShared: sharedPart === 'run',
     // Called before main, as the league's recordings are: the shared
-    // recording is unpacked first.
-    unpackShared(then) {
-      if (sharedCode === null) return false;
+    // recording is unpacked first, to watch (#run=) or to race (#race=).
+    unpackShared(then, part = 'run') {
+      if (sharedPart !== part) return false;
       addRunDependency('quibroll-shared-run');
       if (typeof DecompressionStream === 'undefined') {
         Module.onAbort('this browser cannot unpack a recording from a link');

@@ -15,6 +15,9 @@ const cover = { canvas: document.createElement('canvas'), top: 0, shown: false }
 // the recording's files: the player's kept files are neither read nor written.
 // Watching: ?watch, or a session shared as a link (#run=, app.js).
 const watching = address.has('watch') || location.hash.startsWith('#run=');
+// Racing a ghost: ?race (a file picked, kept for the tab), ?race=URL (a
+// league's run), or a shared link's #race= (app.js).
+const racing = !watching && (address.has('race') || location.hash.startsWith('#race='));
 const dataFolder = watching ? '/watching' : '/data';
 const settings = {
   get: (name, fallback) => QuibRollStorage.local.get('quibroll-' + name) ?? fallback,
@@ -124,6 +127,8 @@ function paint() {
     const scale = canvas.height / picture.height;
     context.drawImage(cover.canvas, 0, cover.top * scale, canvas.width, cover.canvas.height * scale);
   }
+  // The ghost and its verdict: on the screen only, never in a screenshot.
+  QuibRollRace.drawOver(context, picture.width, canvas.width / picture.width, canvas.height / picture.height);
 }
 
 const scaling = document.getElementById('scaling');
@@ -247,6 +252,12 @@ addEventListener('keydown', (event) => {
   // volume or change the scaling; Space would press the button again).
   if (event.target instanceof Element && event.target.matches('button, input, select, a')) event.target.blur();
   startSound();
+  // F9 and F10 are the race's, as in the window: they never reach the game.
+  if ((event.code === 'F9' || event.code === 'F10') && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    if (!event.repeat) raceButtons[event.code === 'F9' ? 'splits' : 'keys'].click();
+    event.preventDefault();
+    return;
+  }
   let meaning = event.key === 'Unidentified' || event.key === 'Dead' ? '' : event.key;
   if (meaning.length === 1) meaning = meaning.toLowerCase();
   const state = (name) => event.getModifierState?.(name) ?? false;
@@ -328,6 +339,30 @@ if (watching) {
   back.textContent = 'Stop watching';
   document.getElementById('bar').append(back);
 }
+if (racing) {
+  // Racing: the way back to playing alone.
+  const back = document.createElement('a');
+  const playing = new URLSearchParams(address);
+  playing.delete('race');
+  back.href = '?' + playing.toString();
+  back.className = 'button';
+  back.textContent = 'Stop racing';
+  document.getElementById('bar').append(back);
+}
+document.getElementById('race-file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  if (!file) return;
+  if (!QuibRollStorage.session.set('quibroll-race', await file.text())) {
+    QuibRollNotice.say('This browser keeps no storage for this site, and the page needs it to hand a recording ' +
+                       'to the game: race it with quibroll --ghost instead.');
+    return;
+  }
+  const next = new URLSearchParams(address);
+  next.set('race', '1');
+  next.delete('watch');
+  next.delete('league-course');
+  location.href = '?' + next.toString();  // a shared link's #race= is left behind
+});
 document.getElementById('watch').addEventListener('change', async (event) => {
   const file = event.target.files[0];
   if (!file) return;
@@ -413,6 +448,16 @@ function mountFiles() {
     code.onload = () => removeRunDependency('quibroll-watch-code');
     document.body.append(code);
   }
+  // The ghost's recording is raced from its own files, on a game of its own.
+  const race = (text) => {
+    FS.writeFile('/tmp/ghost.txt', text);
+    Module.arguments.push('--ghost', '/tmp/ghost.txt');
+  };
+  if (racing && !QuibRollApp.unpackShared(race, 'race') && !QuibRollRace.fetchGhost(address.get('race'), race)) {
+    const picked = QuibRollStorage.session.get('quibroll-race');
+    if (picked === null) Module.onAbort('the recording to race is gone: pick it again with "Race a recording"');
+    else race(picked);
+  }
   if (!QuibRollLeague.fetchWatched(watch) && !QuibRollApp.unpackShared(watch)) {
     const watched = address.has('watch') ? QuibRollStorage.session.get('quibroll-watch') : null;
     if (watched !== null) watch(watched);
@@ -486,6 +531,10 @@ var Module = {
 };
 QuibRollLeague.offer(document.getElementById('bar'), document.getElementById('league-status'));
 QuibRollApp.offerControls(document.getElementById('bar'));
+// The keys are shown from the start while watching and beside a ghost.
+const raceButtons = QuibRollRace.offer(document.getElementById('bar'), watching || racing, paint,
+                                       watching ? null : dataFolder);
+if (racing) QuibRollRace.racing(location.hash.startsWith('#race=') ? 'a shared link' : address.get('race') === '1' ? 'a file' : 'a league run');
 layOut();
 
 // The game's program, which a browser loads only from a server: opened from

@@ -66,7 +66,10 @@ async function show(board, title) {
       const watch = document.createElement("a");
       watch.href = `${page}?watch=${encodeURIComponent(`/api/runs/${e.id}/recording`)}`;
       watch.textContent = "watch"; watch.className = "watch";
-      links.append(" ", watch);
+      const race = document.createElement("a");
+      race.href = `${page}?race=${encodeURIComponent(`/api/runs/${e.id}/recording`)}`;
+      race.textContent = "race this run"; race.className = "race";
+      links.append(" ", watch, " ", race);
     }
   }
   section.appendChild(t);

@@ -1,7 +1,6 @@
 #include "race/splits_table.h"
 
 #include <charconv>
-#include <sstream>
 
 namespace quib {
 
@@ -191,14 +190,14 @@ std::string splitLine(const SplitsTable& before, const CourseRecord& course) {
   std::string pace = "-";
   if (bestCourseHole) pace = time < *bestCourseHole ? "gain" : time > *bestCourseHole ? "loss" : "even";
 
-  std::ostringstream line;
-  line << "split hole=" << hole.hole << " maze=" << hole.maze << " end=" << endText(hole) << " time=" << time
-       << " course_time=" << courseTime << " best_maze=" << orDash(bestMaze)
-       << " delta_maze=" << orDash(bestMaze ? std::optional<int>(time - *bestMaze) : std::nullopt, true)
-       << " best_course_at_hole=" << orDash(bestCourseAtHole) << " delta_course="
-       << orDash(bestCourseAtHole ? std::optional<int>(courseTime - *bestCourseAtHole) : std::nullopt, true)
-       << " pace=" << pace << " sum_of_best=" << orDash(sumOfBest) << " new_best=" << (newBest ? "yes" : "no");
-  return line.str();
+  // Put together without a stream: the page's program has no iostreams.
+  using std::to_string;
+  return "split hole=" + to_string(hole.hole) + " maze=" + to_string(hole.maze) + " end=" + endText(hole) +
+         " time=" + to_string(time) + " course_time=" + to_string(courseTime) + " best_maze=" + orDash(bestMaze) +
+         " delta_maze=" + orDash(bestMaze ? std::optional<int>(time - *bestMaze) : std::nullopt, true) +
+         " best_course_at_hole=" + orDash(bestCourseAtHole) + " delta_course=" +
+         orDash(bestCourseAtHole ? std::optional<int>(courseTime - *bestCourseAtHole) : std::nullopt, true) +
+         " pace=" + pace + " sum_of_best=" + orDash(sumOfBest) + " new_best=" + (newBest ? "yes" : "no");
 }
 
 }  // namespace quib

@@ -16,6 +16,8 @@ std::variant<PageArguments, std::string> readPageArguments(std::span<const std::
       page.record = value;
     } else if (name == "--replay") {
       page.replay = value;
+    } else if (name == "--ghost") {
+      page.ghost = value;
     } else if (name == "--clock") {
       page.clock = parseTimeOfDay(value);
       if (!page.clock)

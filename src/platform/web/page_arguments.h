@@ -17,11 +17,13 @@ namespace quib {
 //   --record FILE     the session's recording, for download
 //   --clock HH:MM:SS[.hh]  the time of day at start
 //   --replay FILE     a recording to watch, with the playback keys
+//   --ghost FILE      a recording or script to race
 struct PageArguments {
   std::filesystem::path dataDirectory = ".";
   std::optional<std::filesystem::path> record;
   std::optional<Nanos> clock;
   std::optional<std::filesystem::path> replay;
+  std::optional<std::filesystem::path> ghost;
 };
 
 // The arguments, or what is wrong with them in plain words.

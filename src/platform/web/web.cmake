@@ -17,10 +17,10 @@ set(QUIBROLL_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "The folder of the bui
 
 if(QUIBROLL_WEB_PAGE)
   file(MAKE_DIRECTORY ${QUIBROLL_LAYER_ROOT}/quibroll_web/platform)
-  quibroll_layer(quibroll_web platform/web LINKS quibroll_app SOURCES
+  quibroll_layer(quibroll_web platform/web LINKS quibroll_race SOURCES
     src/platform/web/web_platform.cpp src/platform/web/web_page.cpp
     src/platform/web/web_gamepads.cpp src/platform/web/web_folder_turns.cpp src/platform/web/web_playback.cpp
-    src/platform/web/page_arguments.cpp)
+    src/platform/web/page_arguments.cpp src/platform/web/page_holes.cpp src/platform/web/page_race.cpp)
 
   set(QUIBROLL_WEB_EXPORTS _main _quibroll_key_effect _malloc _free
     _quibroll_pad_read _quibroll_pad_gone _quibroll_picker_close _quibroll_picker_open _quibroll_picker_touch)
@@ -84,7 +84,7 @@ if(QUIBROLL_WEB_PAGE)
 
   # The page itself is plain files, copied beside the program.
   set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js league-play.js folder.js watch.js touch.js app.js
-    page.js manifest.webmanifest)
+    race.js page.js manifest.webmanifest)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz

@@ -16,6 +16,7 @@
 #include "app/verification.h"
 #include "host/pc.h"
 #include "host/screen_picture.h"
+#include "platform/web/page_holes.h"
 #include "platform/web/web_gamepads.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_playback.h"
@@ -51,6 +52,7 @@ struct WebPlatform::Impl {
       player.emplace(std::move(*options.replay), PictureWriter{});
     }
     if (options.playback) playback.emplace(std::move(*options.playback));
+    race = options.race;
   }
 
   void sync(Pc& pc);
@@ -75,6 +77,7 @@ struct WebPlatform::Impl {
   std::optional<ScriptPlayer> player;
   std::optional<HeadlessReplay> survey;
   std::optional<PlaybackControls> playback;
+  PageHoles* race = nullptr;
   std::string playbackShown;  // the playback's status on the page
   Nanos lastTurn = 0;         // when the browser last had its turn
   Nanos lastPresent = INT64_MIN / 2;
@@ -85,6 +88,7 @@ struct WebPlatform::Impl {
 };
 
 void WebPlatform::Impl::sync(Pc& pc) {
+  if (race) race->look(pc);
   if (survey) {
     survey->sync(pc);
     if (page::wallNow() - lastTurn >= kLongestRun) yieldFor(pc, 0);
@@ -112,6 +116,7 @@ void WebPlatform::Impl::sync(Pc& pc) {
 }
 
 void WebPlatform::Impl::waitForKey(Pc& pc) {
+  if (race) race->look(pc);
   if (survey) {
     survey->waitForKey(pc);
     return;

@@ -10,6 +10,8 @@
 
 namespace quib {
 
+class PageHoles;
+
 struct PageOptions {
   Nanos startOfDay = 0;                           // ?clock=, or the wall clock
   std::optional<std::filesystem::path> recordTo;  // the session's recording, for download
@@ -21,6 +23,8 @@ struct PageOptions {
   // The replay played through unseen and unheard, at full speed, to its end
   // (to find where its holes begin); the page still gets its turn.
   bool survey = false;
+  // Told of each of the game's host calls, to follow the game (page_holes.h).
+  PageHoles* race = nullptr;
 };
 
 // The game in a browser tab: the picture on the page's canvas, the speaker

@@ -65,8 +65,8 @@
 //   league        the page served by a real league offers one league course
 //                 button, and plays a league course (ticket, proof of work,
 //                 the standard files, the run sent at its end), the run is
-//                 verified and on the board, and the tables page's link
-//                 watches it in the page
+//                 verified and on the board, and the tables page's links
+//                 watch it in the page and race it
 //   league_kinds  the Daily course button's run is on today's daily board
 //                 alone, a run sent with "Tool-assisted" ticked on the
 //                 tool-assisted table alone, and the tables page's run view
@@ -1656,6 +1656,23 @@ async function leagueCourse(browser, address) {
     await stepTo(watching, last + 5);
     const watched = await watching.evaluate(() => window.quibroll.readFile('QUIBROLL.DAT'));
     check(watched === table, `watched, the run leaves the same best scores (${JSON.stringify(watched?.split('\r\n')[0])})`);
+
+    // Its "race this run" link plays against it: the run's first hole, in the
+    // player's own folder, with the run as the ghost.
+    const raceLink = await tables.getAttribute(`a.race[href*="runs%2F${id}%2F"]`, 'href');
+    check(raceLink === `/play/?race=${encodeURIComponent(`/api/runs/${id}/recording`)}`, `the run has a race link (${raceLink})`);
+    // From the run's own clock, the course has the run's mazes.
+    const runClock = /^clock (\S+)$/m.exec(await (await fetch(`${origin}/api/runs/${id}/recording`)).text())[1];
+    const racing = await openPage(context, origin + '/play/', raceLink.replace('/play/', '') + `&step&clock=${runClock}`);
+    const keys = leagueCourseKeys();
+    for (const [at, key] of keys.slice(0, 3)) {
+      await stepTo(racing, at);
+      await racing.keyboard.press(key);
+    }
+    await stepTo(racing, keys[2][0] + 2);
+    const ghost = await racing.evaluate(() => window.QuibRollRace.state);
+    check(ghost.racing && ghost.source === 'a league run' && ghost.pose !== null,
+          `the race link races the run, its ghost in the hole (${JSON.stringify(ghost.pose)})`);
 
     // A recording that is not there, or not from the league's origin, is not watched.
     for (const [query, said] of [['?watch=/api/runs/999/recording', '999/recording answered 404'],

@@ -39,6 +39,22 @@ foreach(scenario IN ITEMS offline update export_import share_link)
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
 endforeach()
 
+# The race in the page (race_test.mjs): the splits, the keys shown and a
+# ghost change nothing the game records, the ghost stands where the
+# window's trace of its recording has it (quibroll_ghost_poses), and the
+# page's splits are the window's for a table of courses (quibroll_split_lines).
+add_executable(quibroll_ghost_poses tests/platform/web/ghost_poses.cpp)
+target_link_libraries(quibroll_ghost_poses PRIVATE quibroll_race)
+add_executable(quibroll_split_lines tests/platform/web/split_lines.cpp)
+target_link_libraries(quibroll_split_lines PRIVATE quibroll_race)
+add_test(NAME browser_race
+  COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/race_test.mjs race
+    --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>
+    --ghost-poses $<TARGET_FILE:quibroll_ghost_poses> --split-lines $<TARGET_FILE:quibroll_split_lines>)
+set_tests_properties(browser_race PROPERTIES
+  TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
+  ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+
 # The page's integer scaling against the window's rule, where the window is built.
 if(TARGET quibroll_sdl)
   add_executable(quibroll_integer_list tests/platform/web/integer_list.cpp)
