@@ -41,7 +41,8 @@ constexpr Nanos kStandByPause = 20 * kMillisecond;
 PracticeKeys keys;
 PracticeSession* session = nullptr;
 std::optional<std::string> recordTo;
-std::string asked;  // what quibroll_practice_digest last answered
+std::string asked;    // what quibroll_practice_digest last answered
+long long taken = 0;  // the practice's requests taken so far
 
 std::string statusOf(const std::string& note) {
   const PracticeHole& hole = session->start().hole;
@@ -71,7 +72,7 @@ void writeRecording() {
 
 // Takes the practice's requests; false when the practice is over.
 bool takeRequests(WebPlatform& platform, std::string& note) {
-  for (PracticeKeys::Request request; keys.take(request);) {
+  for (PracticeKeys::Request request; keys.take(request); ++taken) {
     using Kind = PracticeKeys::Request::Kind;
     const std::string slot = "slot " + std::to_string(request.slot + 1);
     switch (request.kind) {
@@ -146,12 +147,16 @@ EMSCRIPTEN_KEEPALIVE void quibroll_practice_key(int scan, int code, int down, in
 // The practice recording of the line that stands, written for download.
 EMSCRIPTEN_KEEPALIVE void quibroll_practice_write() { writeRecording(); }
 
-// "frame FRAMES now NS digest HEX": where the attempt stands, for the tests.
+// "frame F now NS start NS keys K taken R digest HEX": where the attempt
+// stands (its frame, the PC's time, the hole's start, the keys of its line,
+// the practice requests taken so far and the digest of the game), for the tests.
 EMSCRIPTEN_KEEPALIVE const char* quibroll_practice_digest() {
-  asked = session ? "frame " + std::to_string(session->frame()) + " now " + std::to_string(session->pc().now()) +
-                        " start " + std::to_string(session->start().snapshot.pc.now) + " digest " +
-                        practiceDigest(session->pc())
-                  : "";
+  asked.clear();
+  if (session) {
+    asked = "frame " + std::to_string(session->frame()) + " now " + std::to_string(session->pc().now()) + " start " +
+            std::to_string(session->start().snapshot.pc.now) + " keys " + std::to_string(session->keysPlayed().size()) +
+            " taken " + std::to_string(taken) + " digest " + practiceDigest(session->pc());
+  }
   return asked.c_str();
 }
 

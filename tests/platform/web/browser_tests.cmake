@@ -39,6 +39,15 @@ foreach(scenario IN ITEMS offline update export_import share_link)
     ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
 endforeach()
 
+# The page's practice: one maze, going back, slots, its recording
+# (practice_test.mjs).
+add_test(NAME browser_practice
+  COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/practice_test.mjs
+    --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>)
+set_tests_properties(browser_practice PROPERTIES
+  TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
+  ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+
 # The page's integer scaling against the window's rule, where the window is built.
 if(TARGET quibroll_sdl)
   add_executable(quibroll_integer_list tests/platform/web/integer_list.cpp)
