@@ -3,13 +3,14 @@
 // that the page loads only for it, from the address's ?practice=MAZE[,KEY].
 // Its keys are the window's: Backspace held rewinds, F10 pauses (then
 // Backspace steps back a frame and Tab on), F9 starts again, F1-F4 keep the
-// moment in a slot and F5-F8 take it back. They are kept here from the page's
-// own keys, which would give them to the game; the pad has a rewind button.
+// moment in a slot and F5-F8 take it back (the window's Home and End, the next
+// maze and key, are the menu's here). They are kept here from the page's own
+// keys, which would give them to the game; the pad has a rewind button.
 (() => {
   const address = new URLSearchParams(location.search);
   const hole = /^(1[0-2]|[1-9])(,[EDSFedsf])?$/.test(address.get('practice') || '') ? address.get('practice') : null;
   // The PC's scan codes and characters of the practice's keys.
-  const keys = { Backspace: [14, 8], Tab: [15, 9], Home: [71, 0], End: [79, 0] };
+  const keys = { Backspace: [14, 8], Tab: [15, 9] };
   for (let n = 1; n <= 10; n++) keys['F' + n] = [58 + n, 0];
   const give = (key, down, repeat) => {
     if (typeof Module === 'undefined' || !Module.calledRun || typeof Module._quibroll_practice_key !== 'function') return;
