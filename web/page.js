@@ -516,7 +516,7 @@ window.QuibRollPage = {
   showEnd,
 };
 
-const startArguments = ['--data-dir', dataFolder, '--record', '/tmp/session.txt'];
+const startArguments = ['--data-dir', dataFolder, '--record', '/tmp/session.txt', ...QuibRollPractice.startArguments()];
 const leagueArguments = QuibRollLeague.startArguments();
 if (leagueArguments.length) startArguments.push(...leagueArguments);
 else if (address.get('clock') && !address.has('watch')) startArguments.push('--clock', address.get('clock'));
@@ -535,6 +535,7 @@ QuibRollApp.offerControls(document.getElementById('bar'));
 const raceButtons = QuibRollRace.offer(document.getElementById('bar'), watching || racing, paint,
                                        watching ? null : dataFolder);
 if (racing) QuibRollRace.racing(location.hash.startsWith('#race=') ? 'a shared link' : address.get('race') === '1' ? 'a file' : 'a league run');
+QuibRollPractice.offerMenu(document.getElementById('bar'));
 layOut();
 
 // The game's program, which a browser loads only from a server: opened from
@@ -545,6 +546,6 @@ if (location.protocol === 'file:') {
                       'http://127.0.0.1:8000/ (or, in this folder, python3 -m http.server).');
 } else if (!QuibRollNotice.stopped()) {
   const program = document.createElement('script');
-  program.src = 'quibroll.js';
+  program.src = QuibRollPractice.program();
   document.body.append(program);
 }

@@ -82,9 +82,31 @@ if(QUIBROLL_WEB_PAGE)
   add_custom_target(quibroll_site ALL DEPENDS ${QUIBROLL_WEB_SITE}/quibroll.wasm ${QUIBROLL_WEB_SITE}/quibroll.js
     ${QUIBROLL_WEB_SITE}/quibroll.wasm.gz ${QUIBROLL_WEB_SITE}/quibroll.js.gz)
 
+  # The practice (web_practice.cpp) is a program of its own, loaded only by
+  # a page that practises: the game's page carries none of it. It is linked
+  # with ASYNCIFY throughout, which costs it size but no list of its own.
+  add_executable(quibroll_page_practice src/platform/web/web_practice.cpp)
+  target_link_libraries(quibroll_page_practice PRIVATE quibroll_web quibroll_practice)
+  target_link_options(quibroll_page_practice PRIVATE ${QUIBROLL_WEB_LINK}
+    -sEXPORTED_FUNCTIONS=${QUIBROLL_WEB_EXPORTS},_quibroll_practice_key,_quibroll_practice_write,_quibroll_practice_digest
+    -sEXPORTED_RUNTIME_METHODS=FS,stringToUTF8,UTF8ToString,addRunDependency,removeRunDependency)
+  set_target_properties(quibroll_page_practice PROPERTIES
+    OUTPUT_NAME quibroll-practice SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
+  set(practice_site ${QUIBROLL_WEB_SITE}/quibroll-practice.wasm ${QUIBROLL_WEB_SITE}/quibroll-practice.js)
+  add_custom_command(OUTPUT ${practice_site} ${QUIBROLL_WEB_SITE}/quibroll-practice.wasm.gz
+      ${QUIBROLL_WEB_SITE}/quibroll-practice.js.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIBROLL_WEB_SITE}
+    COMMAND ${QUIBROLL_LLVM_OBJCOPY} --remove-section=name
+      ${CMAKE_BINARY_DIR}/page/quibroll-practice.wasm ${QUIBROLL_WEB_SITE}/quibroll-practice.wasm
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/page/quibroll-practice.js ${QUIBROLL_WEB_SITE}/quibroll-practice.js
+    COMMAND ${QUIBROLL_GZIP} -9nkf ${practice_site}
+    DEPENDS quibroll_page_practice
+    COMMENT "Copying the practice's program")
+  add_custom_target(quibroll_practice_site ALL DEPENDS ${practice_site})
+
   # The page itself is plain files, copied beside the program.
   set(QUIBROLL_PAGE_FILES index.html page.css notice.js storage.js league.js league-play.js folder.js watch.js touch.js app.js
-    race.js page.js manifest.webmanifest)
+    race.js practice.js page.js manifest.webmanifest)
   set(copied "")
   foreach(file IN LISTS QUIBROLL_PAGE_FILES)
     add_custom_command(OUTPUT ${QUIBROLL_WEB_SITE}/${file} ${QUIBROLL_WEB_SITE}/${file}.gz
@@ -120,7 +142,7 @@ if(QUIBROLL_WEB_PAGE)
       ${QUIBROLL_WEB_SITE}
     COMMAND ${QUIBROLL_GZIP} -9nkf ${worker}
     COMMENT "Listing the site's files for its service worker")
-  add_dependencies(quibroll_service_worker quibroll_site quibroll_page_files quibroll_page_icons)
+  add_dependencies(quibroll_service_worker quibroll_site quibroll_practice_site quibroll_page_files quibroll_page_icons)
 endif()
 
 # The headless runner under node, on the real file system: the same program

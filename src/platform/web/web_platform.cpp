@@ -252,6 +252,20 @@ void WebPlatform::sync(Pc& pc) { impl_->sync(pc); }
 
 void WebPlatform::waitForKey(Pc& pc) { impl_->waitForKey(pc); }
 
+bool WebPlatform::standBy(Pc& pc, Nanos longest) {
+  impl_->yieldFor(pc, std::min(longest, kKeyWaitSlice));
+  bool dropped = false;
+  while (page::nextKey()) dropped = true;
+  impl_->present(pc);
+  jumped(pc);
+  return dropped;
+}
+
+void WebPlatform::jumped(const Pc& pc) {
+  impl_->pacer.anchor(page::wallNow(), pc.now());
+  impl_->lastPresent = INT64_MIN / 2;
+}
+
 void WebPlatform::tone(const Tone& tone) {
   // A playback sounds at its own speed only.
   if (impl_->survey || (impl_->playback && (impl_->playback->skipTo() || impl_->playback->speed() != 1))) return;

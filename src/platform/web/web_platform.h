@@ -43,6 +43,14 @@ class WebPlatform final : public Platform {
   void waitForKey(Pc& pc) override;
   void tone(const Tone& tone) override;
 
+  // A practice between frames: the page has its turn for up to `longest`
+  // and the picture of `pc` is shown; the game's keys that came meanwhile
+  // are dropped, never given to the PC (true when there were any).
+  bool standBy(Pc& pc, Nanos longest);
+  // The PC's time jumped (a practice went back or started again): it is
+  // paced from here and shown at once.
+  void jumped(const Pc& pc);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -54,6 +54,14 @@ add_test(NAME browser_race
 set_tests_properties(browser_race PROPERTIES
   TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
   ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
+# The page's practice: one maze, going back, slots, its recording
+# (practice_test.mjs).
+add_test(NAME browser_practice
+  COMMAND node ${CMAKE_SOURCE_DIR}/tests/platform/web/practice_test.mjs
+    --site ${CMAKE_SOURCE_DIR}/build/web --quibroll $<TARGET_FILE:quibroll>)
+set_tests_properties(browser_practice PROPERTIES
+  TIMEOUT 180 SKIP_RETURN_CODE 77 LABELS browser FIXTURES_REQUIRED browser_page
+  ENVIRONMENT "NODE_PATH=${CMAKE_SOURCE_DIR}/build/node/node_modules")
 
 # The page's integer scaling against the window's rule, where the window is built.
 if(TARGET quibroll_sdl)
