@@ -37,4 +37,4 @@ endfunction()
 # program by fork and exec (tests/platform/windows runs the program itself
 # under Wine instead).
 set(QUIBROLL_POSIX_ONLY_TESTS
-  "/(data_files_test|data_folder_test|quibroll_command_test|splits_command_test|verify_command_test|wav_sound_test)\\.cpp$")
+  "/(data_files_test|data_folder_test|ghost_command_test|practice_command_test|quibroll_command_test|splits_command_test|verify_command_test|wav_sound_test)\\.cpp$")
