@@ -17,17 +17,6 @@ std::string valueOf(const QueryValues& query, std::string_view name, const std::
   return found == query.end() ? fallback : found->second;
 }
 
-std::optional<std::int64_t> smallNumber(const std::string& text, std::int64_t high) {
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > high) return std::nullopt;
-  return value;
-}
-
 struct Page {
   std::int64_t offset = 0;
   std::int64_t limit = 50;
@@ -63,6 +52,17 @@ std::string entriesJson(const BoardPage& page) {
 bool dayIsFinal(const std::string& day, std::int64_t nowMs) { return day < utcDay(nowMs - kDailyGraceMs); }
 
 }  // namespace
+
+std::optional<std::int64_t> smallNumber(const std::string& text, std::int64_t high) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > high) return std::nullopt;
+  return value;
+}
 
 Answer dailyBoardAnswer(Database& db, const QueryValues& query, std::int64_t nowMs) {
   const auto course = courseOf(query);

@@ -8,6 +8,7 @@
 #include "league/json.h"
 #include "league/league_recording.h"
 #include "league/storage.h"
+#include "league/time_text.h"
 
 namespace quib::league {
 
@@ -32,20 +33,6 @@ void later(HttpResponse& response, int status, int seconds, const std::string& r
   problem(response, status, reason);
 }
 
-std::string clockText(std::int64_t hundredths) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%02lld", static_cast<long long>(hundredths / 360000),
-                static_cast<long long>(hundredths / 6000 % 60), static_cast<long long>(hundredths / 100 % 60),
-                static_cast<long long>(hundredths % 100));
-  return text;
-}
-
-std::string courseTime(int seconds) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return text;
-}
-
 // A claim key is the player's own secret: long enough not to be guessed,
 // and only its hash is kept.
 std::optional<std::string> claimHash(const HttpRequest& request) {
@@ -62,17 +49,6 @@ bool plainInitials(const std::string& initials) {
     }
   }
   return true;
-}
-
-std::optional<std::int64_t> smallNumber(const std::string& text, std::int64_t high) {
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > high) return std::nullopt;
-  return value;
 }
 
 std::string statusJson(const RunStatus& s) {
