@@ -77,10 +77,10 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { freePort, serveSite } from './page_server.mjs';
 // playwright-core lives in build/node (tools/web-deps.sh), found through
 // NODE_PATH. Without it the test is skipped (status 77), except in CI, where
 // it must be there.
@@ -215,31 +215,8 @@ function readPng(file) {
 
 // ---- the server and the browser ----
 
-async function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
-// The page served as tools/web.sh serves it: a static folder, each file's
-// precompressed copy sent to a client that takes gzip.
-async function serve() {
-  const port = await freePort();
-  const server = spawn('python3', [path.join(sourceDir, 'tools/web-server.py'), '--port', String(port),
-                                   '--directory', site], { stdio: 'ignore' });
-  const address = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(address)).ok) return { server, address };
-    } catch { /* not yet listening */ }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error('the page server did not start');
-}
+const serve = () => serveSite(sourceDir, site);
 
 async function launch(extraArguments = []) {
   const args = ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', ...extraArguments];

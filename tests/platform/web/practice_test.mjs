@@ -8,12 +8,12 @@
 // straight (no going back at all), the recording must hold exactly the keys
 // that stand, --verify must call it a practice, and the data folder's files
 // must be what they were, unwritten.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { freePort, serveSite } from './page_server.mjs';
 
 function requirePlaywright() {
   try {
@@ -44,30 +44,8 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 
-async function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
-async function serve() {
-  const port = await freePort();
-  const server = spawn('python3', [path.join(sourceDir, 'tools/web-server.py'), '--port', String(port),
-                                   '--directory', site], { stdio: 'ignore' });
-  const address = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(address)).ok) return { server, address };
-    } catch { /* not yet listening */ }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  server.kill();
-  throw new Error('the page server did not start');
-}
+const serve = () => serveSite(sourceDir, site);
 
 // Where the attempt stands: its frame, the PC's time, the hole's start, the
 // keys of its line, the practice requests taken so far and the digest.

@@ -19,12 +19,12 @@
 //          those of the window's splits (quibroll_split_lines).
 // The page runs in its stepped mode (?step): emulated time stops at the
 // moment the test names, so that keys fall on exact moments.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { freePort, serveSite } from './page_server.mjs';
 
 function requirePlaywright() {
   try {
@@ -123,29 +123,8 @@ function nativeRace(keys, ghost, folder) {
 
 // ---- the server and the browser ----
 
-async function freePort() {
-  return new Promise((resolve) => {
-    const server = net.createServer();
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
-async function serve() {
-  const port = await freePort();
-  const server = spawn('python3', [path.join(sourceDir, 'tools/web-server.py'), '--port', String(port),
-                                   '--directory', site], { stdio: 'ignore' });
-  const address = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(address)).ok) return { server, address };
-    } catch { /* not yet listening */ }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error('the page server did not start');
-}
+const serve = () => serveSite(sourceDir, site);
 
 async function started(page) {
   await page.waitForFunction(() => window.quibroll && (window.quibroll.frames > 0 || window.quibroll.heldAt >= 0));
