@@ -68,17 +68,7 @@ bool holdsFile(const std::vector<DataFileImage>& files, std::string_view name) {
 
 std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
   Sha256 hash;
-  hash.update(pc.mode() == ScreenMode::Play ? "play\n" : "text\n");
-  const char colours[2] = {static_cast<char>(pc.playBackground()), static_cast<char>(pc.palette())};
-  hash.update(std::string_view(colours, 2));
-  for (int i = 0; i < TextScreen::kCells; ++i) {
-    const TextScreen::Cell cell = pc.textMemory().at(i);
-    const char bytes[2] = {static_cast<char>(cell.character), static_cast<char>(cell.attribute)};
-    hash.update(std::string_view(bytes, 2));
-  }
-  const PlayScreen::Memory& play = pc.playMemory().memory();
-  hash.update(std::string_view(reinterpret_cast<const char*>(play.data()), play.size()));
-  hash.update(clockLine(pc.timeOfDay()));
+  hashScreensAndClock(hash, pc);
   // The game's own files, not the lock that games sharing a folder take
   // around the best scores: it holds nothing, and its being there says
   // nothing about the run.
@@ -102,6 +92,20 @@ std::string finalDigest(const Pc& pc, const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+void hashScreensAndClock(Sha256& hash, const Pc& pc) {
+  hash.update(pc.mode() == ScreenMode::Play ? "play\n" : "text\n");
+  const char colours[2] = {static_cast<char>(pc.playBackground()), static_cast<char>(pc.palette())};
+  hash.update(std::string_view(colours, 2));
+  for (int i = 0; i < TextScreen::kCells; ++i) {
+    const TextScreen::Cell cell = pc.textMemory().at(i);
+    const char bytes[2] = {static_cast<char>(cell.character), static_cast<char>(cell.attribute)};
+    hash.update(std::string_view(bytes, 2));
+  }
+  const PlayScreen::Memory& play = pc.playMemory().memory();
+  hash.update(std::string_view(reinterpret_cast<const char*>(play.data()), play.size()));
+  hash.update(clockLine(pc.timeOfDay()));
+}
 
 Script withoutWrites(Script script, std::vector<std::string>& refused) {
   std::vector<ScriptCommand> kept;
@@ -377,7 +381,8 @@ std::optional<std::string> leagueRecordingProblem(std::string_view text) {
   const ParsedScript parsed = parseScript(text);
   if (parsed.error) return "line " + std::to_string(parsed.error->line) + ": " + parsed.error->message;
   if (!parsed.script->version) return "the first line is not the header \"# quibroll VERSION\"";
-  if (parsed.script->practice) return "a practice recording plays one maze, not a course: the league takes only courses";
+  if (parsed.script->practice)
+    return "a practice recording plays one maze, not a course: the league takes only courses";
   for (const std::string_view name : scriptCommandNames(text)) {
     if (name != "clock" && name != "at" && name != "key") {
       return "a league recording holds only clock, at and key lines, not " + std::string(name);

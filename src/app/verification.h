@@ -10,6 +10,7 @@
 #include "app/course_watch.h"
 #include "app/script.h"
 #include "app/settings_watch.h"
+#include "app/sha256.h"
 #include "host/time.h"
 
 namespace quib {
@@ -65,6 +66,10 @@ Verification invalidRecording(std::string reason, std::string_view bytesRead);
 
 // One line of JSON (without the line end), and the text a person reads.
 std::string verificationJson(const Verification& verification);
+
+// Adds to `hash` what a final digest holds of the machine: the screen mode,
+// the colours, the text and play screens and the time of day.
+void hashScreensAndClock(Sha256& hash, const Pc& pc);
 std::string verificationText(const Verification& verification);
 
 // 0 finished, 1 incomplete or a practice, 2 invalid.
