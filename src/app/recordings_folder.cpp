@@ -170,7 +170,7 @@ void RecordingsFolder::prune(const std::filesystem::path& keep) const {
 std::vector<std::filesystem::path> RecordingsFolder::bestRecordings() const {
   std::vector<std::filesystem::path> best;
   if (!isRealFolder()) return best;
-  for (const std::string& name : calls_.folderNames(folder_.c_str())) {
+  for (const std::string& name : calls_.folderNames(systemName(folder_).c_str())) {
     if (isRecordingName(name) && name.ends_with(kBestEnding) && isPlainFile(folder_ / name))
       best.push_back(folder_ / name);
   }

@@ -44,7 +44,7 @@ void writeRecording(const PracticeSession& session, const std::filesystem::path&
   std::string text = headerLine() + practiceLine(session.start().hole);
   for (const KeyPress& key : session.keysPlayed()) text += keyLines(key);
   if (const std::optional<std::string> why = writeGivenFile(file, text)) {
-    std::fprintf(stderr, "quibroll: the practice's recording %s cannot be written: %s\n", file.c_str(), why->c_str());
+    std::fprintf(stderr, "quibroll: the practice's recording %s cannot be written: %s\n", file.string().c_str(), why->c_str());
   }
 }
 
