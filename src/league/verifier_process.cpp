@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -18,7 +19,6 @@ namespace quib::league {
 namespace {
 
 constexpr const char* kBubblewrap = "/usr/bin/bwrap";
-constexpr const char* kWine = "/usr/bin/wine";
 
 struct Pipe {
   int read = -1;
@@ -117,8 +117,11 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
   const std::string tmp = "TMPDIR=" + folder.string();
   const std::string home = "HOME=" + folder.string();
   const std::string prefix = "WINEPREFIX=" + winePrefix;
+  std::string windowsTemp = std::string(kWineTemporaryFolder) + "=Z:" + folder.string();
+  std::replace(windowsTemp.begin(), windowsTemp.end(), '/', '\\');
   std::vector<const char*> environment{tmp.c_str(), home.c_str(), "PATH=/usr/bin:/bin"};
-  if (!winePrefix.empty()) environment.insert(environment.end(), {prefix.c_str(), "WINEDEBUG=-all"});
+  if (!winePrefix.empty())
+    environment.insert(environment.end(), {prefix.c_str(), windowsTemp.c_str(), "WINEDEBUG=-all"});
   environment.push_back(nullptr);
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);

@@ -55,6 +55,10 @@ struct Verifier {
 
 // A verifier given as "wine:PROGRAM" is a Windows build, run under Wine.
 inline constexpr std::string_view kWineBuild = "wine:";
+inline constexpr const char* kWine = "/usr/bin/wine";
+// The variable that names a Windows build's temporary folder (%TEMP% in the
+// prefix names it): the verification's own folder, as Z:\... .
+inline constexpr std::string_view kWineTemporaryFolder = "QUIBROLL_TEMP";
 
 // Wine reserves far more address space than the game needs (the low 4 GB
 // for its loader among them), keeps files open for its server and its

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "league/verifier_process.h"
+
 namespace quib::league {
 
 namespace {
@@ -46,12 +48,19 @@ int runWine(std::vector<std::string> words, const std::filesystem::path& folder)
 
 std::string prepareWinePrefix(const std::filesystem::path& given) {
   const std::filesystem::path folder = std::filesystem::absolute(given);
-  if (std::filesystem::exists(folder / "system.reg")) return "";
   std::error_code error;
   std::filesystem::create_directories(folder / "tmp", error);
   if (error) return "cannot make the Wine prefix " + folder.string() + ": " + error.message();
-  if (runWine({"/usr/bin/wine", "wineboot", "--init"}, folder) < 0)
-    return "cannot run Wine (/usr/bin/wine) to make the prefix " + folder.string();
+  if (!std::filesystem::exists(folder / "system.reg") && runWine({kWine, "wineboot", "--init"}, folder) < 0)
+    return "cannot run Wine (" + std::string(kWine) + ") to make the prefix " + folder.string();
+  // A Windows program's temporary folder is its verification's own, as a
+  // Linux one's is: the prefix stays read-only.
+  for (const char* name : {"TEMP", "TMP"}) {
+    if (runWine({kWine, "reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_EXPAND_SZ", "/d",
+                 "%" + std::string(kWineTemporaryFolder) + "%", "/f"},
+                folder) != 0)
+      return "Wine cannot set the temporary folder in the prefix " + folder.string();
+  }
   // The prefix is written when its server ends.
   runWine({"/usr/bin/wineserver", "-w"}, folder);
   if (!std::filesystem::exists(folder / "system.reg")) return "Wine made no prefix in " + folder.string();
