@@ -87,7 +87,7 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
       words.insert(words.end() - 1, {"--ro-bind", prefix, prefix});
     }
   }
-  if (!verifier.winePrefix.empty()) words.push_back(kWine);
+  if (!verifier.winePrefix.empty()) words.emplace_back(kWine);
   // The verifier starts in its scratch folder: a relative name would be lost.
   words.push_back(std::filesystem::absolute(verifier.program).string());
   words.insert(words.end(), verifier.arguments.begin(), verifier.arguments.end());

@@ -26,6 +26,7 @@ int runWine(std::vector<std::string> words, const std::filesystem::path& folder)
                                        "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=",
                                        nullptr};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
