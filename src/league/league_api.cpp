@@ -124,7 +124,8 @@ void LeagueApi::addRoutes(HttpRoutes& routes, std::function<int()> openConnectio
   }
   routes.get("/api/versions", [this, page](const HttpRequest&, HttpResponse& response) {
     std::string list;
-    for (const auto& [version, verifier] : verifiers_) list += (list.empty() ? "" : ",") + jsonString(version);
+    for (auto v = verifiers_.begin(); v != verifiers_.end(); v = verifiers_.upper_bound(v->first))
+      list += (list.empty() ? "" : ",") + jsonString(v->first);
     answer(response, 200,
            "{\"accepted\":[" + list + "],\"page\":" + (page ? std::string("\"/play/\"") : std::string("null")) + "}");
   });

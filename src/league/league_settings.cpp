@@ -35,7 +35,9 @@ std::string leagueUsage() {
          "  --work                  verify only, serving nothing (more workers on one database)\n"
          "  --verifier PROGRAM      a quibroll build to verify with, one per accepted build\n"
          "                          (default: the quibroll-headless, else the quibroll, beside\n"
-         "                          this program)\n"
+         "                          this program); wine:PROGRAM is a Windows build, run under Wine\n"
+         "  --wine-prefix DIR       the Wine prefix of the Windows builds, made at start when absent\n"
+         "                          and only read by their verifications (default: DIR/wine of --data)\n"
          "  --reference DIR         the reference recordings each build must replay to their final\n"
          "                          states before it is admitted (default: those installed with the league)\n"
          "  --no-sandbox            run verifiers without bubblewrap\n"
@@ -96,6 +98,9 @@ std::string applyOption(LeagueSettings& s, std::string_view name, std::string_vi
   } else if (name == "verifier") {
     if (v.empty()) return shown + " needs a program";
     s.verifierPrograms.emplace_back(std::string(v));
+  } else if (name == "wine-prefix") {
+    if (v.empty()) return shown + " needs a folder";
+    s.winePrefix = std::string(v);
   } else if (name == "reference") {
     if (v.empty()) return shown + " needs a folder";
     s.referenceDirectory = std::string(v);

@@ -25,6 +25,7 @@ struct LeagueSettings {
   std::vector<std::filesystem::path> verifierPrograms;  // one per build accepted
   bool sandbox = true;                                  // bubblewrap when it works here
   std::filesystem::path referenceDirectory;             // --reference DIR: the recordings every build must replay
+  std::filesystem::path winePrefix;  // --wine-prefix DIR: Wine's prefix for wine:PROGRAM builds (default DATA/wine)
   VerifierLimits limits;
   std::int64_t leaseMs = 60'000;
   int maxAttempts = 3;
@@ -36,8 +37,8 @@ struct LeagueSettings {
   std::filesystem::path logFile;  // --log FILE: the JSON lines, else on stderr
   int connections = 4096;         // open at once
   int connectionsPerAddress = 64;
-  int requestSeconds = 20;  // for a request's headers and body
-  int idleSeconds = 10;     // a connection silent this long is closed
+  int requestSeconds = 20;            // for a request's headers and body
+  int idleSeconds = 10;               // a connection silent this long is closed
   std::filesystem::path configFile;   // --config FILE: settings read before the command line's
   std::filesystem::path backupTo;     // --backup FILE: a copy of the SQLite database made, and nothing else
   std::filesystem::path restoreFrom;  // --restore FILE: a backup put in place of the database

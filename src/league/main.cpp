@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,10 +16,11 @@
 #include "league/admission.h"
 #include "league/league_api.h"
 #include "league/league_recording.h"
-#include "league/sqlite_backup.h"
 #include "league/reverify_command.h"
 #include "league/scratch_sweep.h"
+#include "league/sqlite_backup.h"
 #include "league/storage.h"
+#include "league/wine_prefix.h"
 
 namespace {
 
@@ -145,7 +147,22 @@ int main(int argc, char** argv) {
     settings.sandbox = false;
   }
   if (reverifying.wanted()) return reverifyCommand(reverifying, settings, archive, scratch);
-  const FoundVerifiers found = findVerifiers(settings.verifierPrograms, settings.sandbox, settings.limits);
+  const bool windowsBuilds = std::ranges::any_of(
+      settings.verifierPrograms, [](const std::filesystem::path& p) { return p.native().starts_with(kWineBuild); });
+  if (windowsBuilds) {
+    if (settings.winePrefix.empty() && !settings.dataDirectory.empty())
+      settings.winePrefix = settings.dataDirectory / "wine";
+    if (settings.winePrefix.empty()) {
+      std::cerr << "quibroll-league: the Windows builds need a Wine prefix: --wine-prefix DIR\n";
+      return 1;
+    }
+    if (const std::string problem = prepareWinePrefix(settings.winePrefix); !problem.empty()) {
+      std::cerr << "quibroll-league: " << problem << "\n";
+      return 1;
+    }
+  }
+  const FoundVerifiers found =
+      findVerifiers(settings.verifierPrograms, settings.sandbox, settings.limits, settings.winePrefix);
   if (!found.error.empty()) {
     std::cerr << "quibroll-league: " << found.error << "\n";
     return 1;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -80,7 +81,13 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
              "TMPDIR",
              scratch,
              "--"};
+    if (!verifier.winePrefix.empty()) {
+      // Wine's prefix only read, wherever it is kept.
+      const std::string prefix = std::filesystem::absolute(verifier.winePrefix).string();
+      words.insert(words.end() - 1, {"--ro-bind", prefix, prefix});
+    }
   }
+  if (!verifier.winePrefix.empty()) words.emplace_back(kWine);
   // The verifier starts in its scratch folder: a relative name would be lost.
   words.push_back(std::filesystem::absolute(verifier.program).string());
   words.insert(words.end(), verifier.arguments.begin(), verifier.arguments.end());
@@ -88,7 +95,8 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
 }
 
 [[noreturn]] void becomeVerifier(const std::vector<std::string>& words, const std::filesystem::path& folder,
-                                 const VerifierLimits& limits, int input, int output, int errors, pid_t parent) {
+                                 const std::string& winePrefix, const VerifierLimits& limits, int input, int output,
+                                 int errors, pid_t parent) {
   setpgid(0, 0);
   // A league killed outright takes its verifiers with it; one that died
   // before this line was reached is seen by the parent having changed.
@@ -102,17 +110,34 @@ std::vector<std::string> commandLine(const Verifier& verifier, const std::filesy
   limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1);
   if (limits.addressSpace > 0) limit(RLIMIT_AS, limits.addressSpace, limits.addressSpace);
   limit(RLIMIT_FSIZE, limits.largestFile, limits.largestFile);
-  limit(RLIMIT_NOFILE, 64, 64);
+  limit(RLIMIT_NOFILE, static_cast<rlim_t>(limits.openFiles), static_cast<rlim_t>(limits.openFiles));
   limit(RLIMIT_CORE, 0, 0);
+  // Wine's server keeps its socket under TMPDIR: each verification has a
+  // server of its own, which ends with it.
   const std::string tmp = "TMPDIR=" + folder.string();
   const std::string home = "HOME=" + folder.string();
-  std::array<const char*, 4> environment{tmp.c_str(), home.c_str(), "PATH=/usr/bin:/bin", nullptr};
+  const std::string prefix = "WINEPREFIX=" + winePrefix;
+  std::string windowsTemp = std::string(kWineTemporaryFolder) + "=Z:" + folder.string();
+  std::replace(windowsTemp.begin(), windowsTemp.end(), '/', '\\');
+  std::vector<const char*> environment{tmp.c_str(), home.c_str(), "PATH=/usr/bin:/bin"};
+  if (!winePrefix.empty())
+    environment.insert(environment.end(), {prefix.c_str(), windowsTemp.c_str(), "WINEDEBUG=-all"});
+  environment.push_back(nullptr);
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
   execve(argv[0], argv.data(), const_cast<char* const*>(environment.data()));
   _exit(127);
+}
+
+VerifierLimits limitsFor(const Verifier& verifier, VerifierLimits limits) {
+  if (verifier.winePrefix.empty()) return limits;
+  limits.cpuSeconds += kWineStartSeconds;
+  limits.wallTime += std::chrono::seconds(kWineStartSeconds);
+  if (limits.addressSpace > 0) limits.addressSpace = kWineAddressSpace;
+  limits.openFiles = kWineOpenFiles;
+  return limits;
 }
 
 long long millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
@@ -125,8 +150,9 @@ std::vector<std::string> verifyArguments(const VerifierLimits& limits) {
   return {"--verify", "-", "--json", "--max-emulated-seconds", std::to_string(limits.emulatedSeconds)};
 }
 
-VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, const VerifierLimits& limits,
+VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, const VerifierLimits& leagueLimits,
                         const std::filesystem::path& scratchRoot, const std::function<void()>& meanwhile) {
+  const VerifierLimits limits = limitsFor(verifier, leagueLimits);
   VerifierRun run;
   std::string pattern = (scratchRoot / "verify-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
@@ -135,6 +161,8 @@ VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, co
   }
   const std::filesystem::path folder = pattern;
   const std::vector<std::string> words = commandLine(verifier, folder);
+  const std::string winePrefix =
+      verifier.winePrefix.empty() ? "" : std::filesystem::absolute(verifier.winePrefix).string();
 
   Pipe in, out, err;
   if (!in.open() || !out.open() || !err.open()) {
@@ -148,7 +176,7 @@ VerifierRun runVerifier(const Verifier& verifier, std::string_view recording, co
   }
   const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child == 0) becomeVerifier(words, folder, limits, in.read, out.write, err.write, parent);
+  if (child == 0) becomeVerifier(words, folder, winePrefix, limits, in.read, out.write, err.write, parent);
   closeOne(in.read);
   closeOne(out.write);
   closeOne(err.write);

@@ -16,17 +16,25 @@ std::int64_t nowMs() {
 }
 
 FoundVerifiers findVerifiers(const std::vector<std::filesystem::path>& programs, bool sandbox,
-                             const VerifierLimits& limits) {
+                             const VerifierLimits& limits, const std::filesystem::path& winePrefix) {
   FoundVerifiers found;
-  for (const auto& program : programs) {
-    Verifier asking{std::filesystem::absolute(program), {"--version"}, false};
-    const VerifierRun run = runVerifier(asking, "", limits, std::filesystem::temp_directory_path());
-    const std::string line = run.answer.substr(0, run.answer.find('\n'));
-    if (run.ending != VerifierRun::Ending::Exited || run.status != 0 || !line.starts_with("quibroll ")) {
-      found.error = program.string() + " does not answer --version as a quibroll build does";
+  for (const auto& given : programs) {
+    const std::string& name = given.native();
+    const bool windows = name.starts_with(kWineBuild);
+    if (windows && winePrefix.empty()) {
+      found.error = name + " is a Windows build, and no Wine prefix is given (--wine-prefix DIR)";
       return found;
     }
-    found.verifiers[line.substr(9)] = Verifier{asking.program, verifyArguments(limits), sandbox};
+    const std::filesystem::path program = windows ? name.substr(kWineBuild.size()) : name;
+    Verifier asking{std::filesystem::absolute(program), {"--version"}, false, windows ? winePrefix : ""};
+    const VerifierRun run = runVerifier(asking, "", limits, std::filesystem::temp_directory_path());
+    const std::string line = run.answer.substr(0, run.answer.find_first_of("\r\n"));
+    if (run.ending != VerifierRun::Ending::Exited || run.status != 0 || !line.starts_with("quibroll ")) {
+      found.error = name + " does not answer --version as a quibroll build does";
+      return found;
+    }
+    found.verifiers.emplace(line.substr(9),
+                            Verifier{asking.program, verifyArguments(limits), sandbox, asking.winePrefix});
   }
   return found;
 }
@@ -71,13 +79,15 @@ LogLine verdictLine(const Job& job, const Judgement& judgement, double ms, bool 
 }
 
 void verifyOne(WorkerContext& c, Storage& storage, const Job& job) {
-  const auto verifier = c.verifiers.find(job.version);
-  if (verifier == c.verifiers.end()) {
+  const auto [first, last] = c.verifiers.equal_range(job.version);
+  if (first == last) {
     // Submissions are checked against the builds at hand, so only a league
     // started again without that build comes here.
     persistently([&] { storage.failJob(job, "no verifier of build " + job.version + " is at hand", 1, nowMs()); });
     return;
   }
+  // Builds of one version take its runs in turn, by the run's number.
+  const auto verifier = std::next(first, static_cast<long>(job.runId % std::distance(first, last)));
   // The lease is renewed a third of its length at a time while the verifier
   // runs: a verification as long as the wall limit allows keeps its job.
   std::int64_t renewed = nowMs();

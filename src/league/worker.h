@@ -16,16 +16,20 @@
 namespace quib::league {
 
 // The builds this league verifies with, by the version each names itself.
-using Verifiers = std::map<std::string, Verifier, std::less<>>;
+// One version may have several builds (Linux's and Windows' under Wine):
+// each is admitted only when it replays the reference archive, and runs of
+// that version are shared among them.
+using Verifiers = std::multimap<std::string, Verifier, std::less<>>;
 
 // Asks each program its version ("quibroll 1.0.0"); a program that does not
-// answer so gives the reason instead.
+// answer so gives the reason instead. A program named "wine:PROGRAM" is a
+// Windows build, run under Wine in `winePrefix` (made beforehand).
 struct FoundVerifiers {
   Verifiers verifiers;
   std::string error;
 };
 FoundVerifiers findVerifiers(const std::vector<std::filesystem::path>& programs, bool sandbox,
-                             const VerifierLimits& limits);
+                             const VerifierLimits& limits, const std::filesystem::path& winePrefix = {});
 
 // Tells sleeping workers that a run has come in.
 class Doorbell {
