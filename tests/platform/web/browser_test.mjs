@@ -107,7 +107,14 @@ const toneList = option('tone-list');
 const leagueBinary = option('league');
 const integerList = option('integer-list');
 // Where the screenshots of the touch layouts are kept for a person to look at.
-const artifacts = rest.includes('--artifacts') ? option('artifacts') : path.join(os.tmpdir(), 'quibroll-artifacts');
+// Where the touch layouts' screenshots are kept for a person to look at
+// (--artifacts, as ctest gives it); none are kept without it.
+const artifacts = rest.includes('--artifacts') ? option('artifacts') : null;
+async function keepShot(page, name) {
+  if (!artifacts) return;
+  fs.mkdirSync(artifacts, { recursive: true });
+  await page.screenshot({ path: path.join(artifacts, name) });
+}
 const sourceDir = path.resolve(site, '..', '..');
 const courseScript = path.join(sourceDir, 'bench/expiring_course.script');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quibroll-browser-'));
@@ -573,7 +580,7 @@ async function touchCourse(browser, address, layout, full, native) {
       if (key === 'A') await page.tap('#letters-toggle');
       await page.tap(`#pad button[data-place="Key${key}"]:visible`);
       if (key === 'C') {
-        if (!full) await page.screenshot({ path: path.join(artifacts, `touch-${layout}-letters.png`) });
+        if (!full) await keepShot(page, `touch-${layout}-letters.png`);
         await checkTargets(page, `${what}, the letters shown`, layout === 'desktop' && !full);
         await page.tap('#letters-done');
       }
@@ -605,7 +612,7 @@ async function touchCourse(browser, address, layout, full, native) {
   const apart = ended.top >= picture.bottom || ended.bottom <= picture.top || ended.left >= picture.right ||
                 ended.right <= picture.left;
   check(apart, `${what}: the end's box covers no part of the picture`);
-  await page.screenshot({ path: path.join(artifacts, `touch-${layout}-${full ? 'full-' : ''}farewell.png`) });
+  await keepShot(page, `touch-${layout}-${full ? 'full-' : ''}farewell.png`);
   await checkTargets(page, `${what}, at the end`, full || layout === 'desktop', full ? 2 : 10);
   if (full) {
     // The keys are gone with the game; the way out of full screen stays.
@@ -637,20 +644,20 @@ async function touchLayout(browser, address, layout) {
   await checkShape(page, layout, way, false);
   await checkTargets(page, `${layout}, the keys`, layout === 'desktop');
   await checkNamedKeys(page, layout);
-  await page.screenshot({ path: path.join(artifacts, `touch-${layout}.png`) });
+  await keepShot(page, `touch-${layout}.png`);
   await page.tap('#touch-help-toggle');
   const help = await boxOf(page, '#touch-help');
   check(help.height > 0 && (await page.textContent('#touch-help')).includes('tap on the picture'),
         `${layout}: the touch help is one tap away`);
   await checkTargets(page, `${layout}, the touch help`, layout === 'desktop');
-  await page.screenshot({ path: path.join(artifacts, `touch-${layout}-help.png`) });
+  await keepShot(page, `touch-${layout}-help.png`);
   await page.tap('#touch-help-close');
   check(!(await page.isVisible('#touch-help')), `${layout}: the touch help closes`);
   await enterFullScreen(page);
   await checkShape(page, layout, way, true);
   await checkTargets(page, `${layout}, full screen`, true);
   await checkNamedKeys(page, `${layout}, full screen`);
-  await page.screenshot({ path: path.join(artifacts, `touch-${layout}-full.png`) });
+  await keepShot(page, `touch-${layout}-full.png`);
   await page.tap('#pad-fullscreen');
   await page.waitForFunction(() => document.fullscreenElement === null);
 
@@ -1756,7 +1763,6 @@ async function leagueKinds(browser, address) {
 // ---- the run ----
 
 const { server, address } = await serve();
-fs.mkdirSync(artifacts, { recursive: true });
 let browser = null;
 try {
   if (scenario === 'league' || scenario === 'league_kinds') {
