@@ -106,7 +106,6 @@ const quibrollBinary = option('quibroll');
 const toneList = option('tone-list');
 const leagueBinary = option('league');
 const integerList = option('integer-list');
-// Where the screenshots of the touch layouts are kept for a person to look at.
 // Where the touch layouts' screenshots are kept for a person to look at
 // (--artifacts, as ctest gives it); none are kept without it.
 const artifacts = rest.includes('--artifacts') ? option('artifacts') : null;
