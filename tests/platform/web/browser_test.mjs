@@ -76,27 +76,10 @@
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { freePort, serveSite } from './page_server.mjs';
-// playwright-core lives in build/node (tools/web-deps.sh), found through
-// NODE_PATH. Without it the test is skipped (status 77), except in CI, where
-// it must be there.
-function requirePlaywright() {
-  try {
-    return createRequire(import.meta.url)('playwright-core');
-  } catch (error) {
-    if (error.code !== 'MODULE_NOT_FOUND' || !String(error.message).includes("'playwright-core'")) throw error;
-    if (process.env.CI === 'true') {
-      console.error('FAIL: playwright-core is not installed (bash tools/install-deps.sh installs it)');
-      process.exit(1);
-    }
-    console.log('skipped: playwright-core is not installed (bash tools/web-deps.sh installs it)');
-    process.exit(77);
-  }
-}
+import { freePort, requirePlaywright, serveSite } from './browser_support.mjs';
 const { chromium } = requirePlaywright();
 
 const [scenario, ...rest] = process.argv.slice(2);

@@ -21,24 +21,10 @@
 // moment the test names, so that keys fall on exact moments.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { freePort, serveSite } from './page_server.mjs';
+import { requirePlaywright, serveSite } from './browser_support.mjs';
 
-function requirePlaywright() {
-  try {
-    return createRequire(import.meta.url)('playwright-core');
-  } catch (error) {
-    if (error.code !== 'MODULE_NOT_FOUND' || !String(error.message).includes("'playwright-core'")) throw error;
-    if (process.env.CI === 'true') {
-      console.error('FAIL: playwright-core is not installed (bash tools/install-deps.sh installs it)');
-      process.exit(1);
-    }
-    console.log('skipped: playwright-core is not installed (bash tools/web-deps.sh installs it)');
-    process.exit(77);
-  }
-}
 const { chromium } = requirePlaywright();
 
 const [scenario, ...rest] = process.argv.slice(2);
