@@ -38,6 +38,14 @@ std::optional<int> courseOf(const QueryValues& query) {
 
 // The entries as the open boards give them.
 std::string entriesJson(const BoardPage& page) {
+  return "\"count\":" + std::to_string(page.count) + ",\"entries\":" + boardEntriesJson(page);
+}
+
+bool dayIsFinal(const std::string& day, std::int64_t nowMs) { return day < utcDay(nowMs - kDailyGraceMs); }
+
+}  // namespace
+
+std::string boardEntriesJson(const BoardPage& page) {
   std::string entries;
   for (const BoardEntry& e : page.entries) {
     if (!entries.empty()) entries += ',';
@@ -46,12 +54,8 @@ std::string entriesJson(const BoardPage& page) {
                ",\"live\":" + (e.live ? "true" : "false") + ",\"version\":" + jsonString(e.version) +
                ",\"submittedMs\":" + std::to_string(e.submittedMs) + "}";
   }
-  return "\"count\":" + std::to_string(page.count) + ",\"entries\":[" + entries + "]";
+  return "[" + entries + "]";
 }
-
-bool dayIsFinal(const std::string& day, std::int64_t nowMs) { return day < utcDay(nowMs - kDailyGraceMs); }
-
-}  // namespace
 
 std::optional<std::int64_t> smallNumber(const std::string& text, std::int64_t high) {
   if (text.empty() || text.size() > 12) return std::nullopt;

@@ -21,6 +21,9 @@ using QueryValues = std::map<std::string, std::string, std::less<>>;
 // GET /api/daily?course=6&day=YYYY-MM-DD&table=standard|speed&offset=0&limit=50
 // A day's board of the daily course (today's without `day`), with the day's
 // clock once the day has begun and whether the board is final.
+// A board's entries as a JSON array, as every board gives them.
+std::string boardEntriesJson(const BoardPage& page);
+
 // A query's whole number from 0 to `high`, written in at most 12 digits.
 std::optional<std::int64_t> smallNumber(const std::string& text, std::int64_t high);
 

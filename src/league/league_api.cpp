@@ -274,17 +274,10 @@ void LeagueApi::board(int course, const HttpRequest& request, HttpResponse& resp
   if (table == "assisted") return serve(response, assistedBoardAnswer(*db, course, queryValues(request)));
   if (table != "standard" && table != "speed") return problem(response, 400, "table is standard, speed or assisted");
   const BoardPage page = Storage(*db).board(course, table == "speed", *offset, *limit);
-  std::string entries;
-  for (const BoardEntry& e : page.entries) {
-    if (!entries.empty()) entries += ',';
-    entries += "{\"rank\":" + std::to_string(e.rank) + ",\"id\":" + std::to_string(e.id) +
-               ",\"initials\":" + jsonString(e.initials) + ",\"total\":" + jsonString(courseTime(e.totalSeconds)) +
-               ",\"live\":" + (e.live ? "true" : "false") + ",\"version\":" + jsonString(e.version) +
-               ",\"submittedMs\":" + std::to_string(e.submittedMs) + "}";
-  }
   answer(response, 200,
-         "{\"course\":" + std::to_string(course) + ",\"table\":" + jsonString(table) + ",\"count\":" +
-             std::to_string(page.count) + ",\"offset\":" + std::to_string(*offset) + ",\"entries\":[" + entries + "]}");
+         "{\"course\":" + std::to_string(course) + ",\"table\":" + jsonString(table) +
+             ",\"count\":" + std::to_string(page.count) + ",\"offset\":" + std::to_string(*offset) +
+             ",\"entries\":" + boardEntriesJson(page) + "}");
 }
 
 void LeagueApi::remove(std::int64_t id, const HttpRequest& request, HttpResponse& response, Connections::Borrowed& db) {
